@@ -1,0 +1,25 @@
+#pragma once
+// The Windows-1252 edges: text inside the program is Windows-1252 bytes; databases
+// and the terminal speak UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace mbc {
+
+std::string cp1252_to_utf8(std::string_view text);
+
+// A character with no place in Windows-1252, and every malformed UTF-8 byte,
+// becomes "?".
+std::string utf8_to_cp1252(std::string_view text);
+
+// Upper case of Windows-1252 letters, accented ones included; letters without an
+// upper case form (sharp s) stay as they are.
+char cp1252_upper(char c);
+std::string cp1252_upper(std::string_view text);
+
+// Case-insensitive comparison as the database engine compares text keys; accents
+// stay significant.
+bool cp1252_equal_nocase(std::string_view a, std::string_view b);
+
+}  // namespace mbc
