@@ -1,0 +1,353 @@
+#include "foundation/basic.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace mbc {
+
+namespace {
+
+bool is_val_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The decimal digits of |v| rounded to 15 significant digits, as the run-time
+// sees a Double: `digits` holds 15 digits (first one not zero), the value is
+// 0.digits x 10^point, i.e. `point` digits stand before the decimal point.
+struct Digits15 {
+  std::array<char, 15> digits{};
+  int point = 0;
+};
+
+Digits15 digits15(double magnitude) {
+  // "d.dddddddddddddde+XXX" fits easily.
+  std::array<char, 40> buf{};
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+                           std::chars_format::scientific, 14);
+  Digits15 out;
+  const char* p = buf.data();
+  int n = 0;
+  for (; p != res.ptr && *p != 'e'; ++p) {
+    if (is_digit(*p)) out.digits[static_cast<std::size_t>(n++)] = *p;
+  }
+  int exponent = 0;
+  ++p;  // 'e'
+  std::from_chars(*p == '+' ? p + 1 : p, res.ptr, exponent);
+  out.point = exponent + 1;
+  return out;
+}
+
+void append_zeros(std::string& s, int n) {
+  if (n > 0) s.append(static_cast<std::size_t>(n), '0');
+}
+
+[[noreturn]] void invalid_call() {
+  raise_error(kErrInvalidCall);
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+  // Collect the number's characters without the skipped blanks, then let
+  // from_chars (locale-free) do the correctly rounded conversion.
+  std::string clean;
+  clean.reserve(text.size());
+  std::size_t i = 0;
+  auto skip = [&] {
+    while (i < text.size() && is_val_blank(text[i])) ++i;
+  };
+  skip();
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  bool seen_point = false;
+  int int_digits = 0;     // significant digits before the point
+  int leading_zeros = 0;  // zeros right after the point before the first significant digit
+  bool any_significant = false;
+  bool any_digit = false;
+  for (;; ++i) {
+    skip();
+    if (i >= text.size()) break;
+    const char c = text[i];
+    if (is_digit(c)) {
+      any_digit = true;
+      if (c != '0') any_significant = true;
+      if (!seen_point && any_significant) ++int_digits;
+      if (seen_point && !any_significant) ++leading_zeros;
+      clean.push_back(c);
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+      clean.push_back('.');
+    } else {
+      break;
+    }
+  }
+  if (!any_digit) return 0.0;
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    auto skip_j = [&] {
+      while (j < text.size() && is_val_blank(text[j])) ++j;
+    };
+    skip_j();
+    bool exp_negative = false;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) {
+      exp_negative = text[j] == '-';
+      ++j;
+    }
+    bool exp_digit = false;
+    for (;; ++j) {
+      skip_j();
+      if (j >= text.size() || !is_digit(text[j])) break;
+      exp_digit = true;
+      if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+    }
+    if (exp_digit && exp_negative) exponent = -exponent;
+  }
+  if (!any_significant) return 0.0;
+  clean.push_back('e');
+  clean += std::to_string(exponent);
+  double value = 0.0;
+  auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Magnitude of the number: 10^(magnitude-1) <= |x| < 10^magnitude.
+    const long long magnitude = (int_digits > 0 ? int_digits : -leading_zeros) + exponent;
+    if (magnitude > 0) raise_error(kErrOverflow);
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+std::string CStr(double v) {
+  if (!std::isfinite(v)) raise_error(kErrOverflow);
+  if (v == 0.0) return "0";
+  const Digits15 d = digits15(std::fabs(v));
+  int n = 15;
+  while (n > 1 && d.digits[static_cast<std::size_t>(n - 1)] == '0') --n;
+  const std::string_view digits(d.digits.data(), static_cast<std::size_t>(n));
+  std::string out;
+  out.reserve(24);
+  if (v < 0) out.push_back('-');
+  const int exponent = d.point - 1;
+  if (exponent >= 15 || exponent < -4) {
+    out.push_back(digits[0]);
+    if (n > 1) {
+      out.push_back('.');
+      out.append(digits.substr(1));
+    }
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e < 10) out.push_back('0');
+    out += std::to_string(e);
+  } else if (d.point <= 0) {
+    out.push_back('.');
+    append_zeros(out, -d.point);
+    out.append(digits);
+  } else if (d.point >= n) {
+    out.append(digits);
+    append_zeros(out, d.point - n);
+  } else {
+    out.append(digits.substr(0, static_cast<std::size_t>(d.point)));
+    out.push_back('.');
+    out.append(digits.substr(static_cast<std::size_t>(d.point)));
+  }
+  return out;
+}
+
+std::string Str(double v) {
+  std::string s = CStr(v);
+  if (v >= 0) s.insert(s.begin(), ' ');
+  return s;
+}
+
+double round_half_even(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 4503599627370496.0) return v;  // 2^52: already whole
+  const double lower = std::floor(v);
+  const double diff = v - lower;
+  if (diff < 0.5) return lower;
+  if (diff > 0.5) return lower + 1.0;
+  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+std::int16_t CInt(double v) {
+  const double r = round_half_even(v);
+  if (!(r >= -32768.0 && r <= 32767.0)) raise_error(kErrOverflow);
+  return static_cast<std::int16_t>(r);
+}
+
+std::int32_t CLng(double v) {
+  const double r = round_half_even(v);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise_error(kErrOverflow);
+  return static_cast<std::int32_t>(r);
+}
+
+double Int(double v) {
+  return std::floor(v);
+}
+double Fix(double v) {
+  return std::trunc(v);
+}
+
+std::string LTrim(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+std::string RTrim(std::string_view s) {
+  const auto last = s.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
+}
+
+std::string Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::string Mid(std::string_view s, long start1, long length) {
+  // The run-time rejects a start below 1 with "invalid procedure call".
+  if (start1 < 1) invalid_call();
+  const auto start = static_cast<std::size_t>(start1 - 1);
+  if (start >= s.size()) return {};
+  if (length < 0) return std::string(s.substr(start));
+  return std::string(s.substr(start, static_cast<std::size_t>(length)));
+}
+
+std::string Left(std::string_view s, long n) {
+  if (n < 0) invalid_call();
+  return std::string(s.substr(0, static_cast<std::size_t>(n)));
+}
+
+std::string Right(std::string_view s, long n) {
+  if (n < 0) invalid_call();
+  const auto count = static_cast<std::size_t>(n);
+  return count >= s.size() ? std::string(s) : std::string(s.substr(s.size() - count));
+}
+
+std::string Space(long n) {
+  if (n < 0) invalid_call();
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+std::string Format(double v, std::string_view mask) {
+  if (!std::isfinite(v)) raise_error(kErrOverflow);
+  const auto point_at = mask.find('.');
+  const std::string_view int_mask = mask.substr(0, point_at);
+  const std::string_view frac_mask =
+      point_at == std::string_view::npos ? std::string_view() : mask.substr(point_at + 1);
+  for (const std::string_view part : {int_mask, frac_mask}) {
+    if (part.find_first_not_of("#0") != std::string_view::npos) invalid_call();
+  }
+  // Integer digits always shown: from the first "0" of the integer part on.
+  const auto first_zero = int_mask.find('0');
+  const int int_required =
+      first_zero == std::string_view::npos ? 0 : static_cast<int>(int_mask.size() - first_zero);
+  // Every placeholder after the point counts for the rounding; those up to the last
+  // "0" are always shown, a "#" after it drops a trailing zero.
+  const int frac_places = static_cast<int>(frac_mask.size());
+  const auto last_zero = frac_mask.rfind('0');
+  const int frac_required =
+      last_zero == std::string_view::npos ? 0 : static_cast<int>(last_zero) + 1;
+
+  // Plain digits of |v| at 15 significant digits: integer part and the fraction
+  // up to one digit beyond the mask, for the rounding.
+  std::string int_digits;
+  std::string frac_digits;
+  if (v != 0.0) {
+    const Digits15 d = digits15(std::fabs(v));
+    const std::string_view digits(d.digits.data(), d.digits.size());
+    if (d.point > 0) {
+      const auto in_int = static_cast<std::size_t>(std::min(d.point, 15));
+      int_digits.assign(digits.substr(0, in_int));
+      append_zeros(int_digits, d.point - 15);
+      if (d.point < 15) frac_digits.assign(digits.substr(in_int));
+    } else {
+      append_zeros(frac_digits, -d.point);
+      frac_digits.append(digits);
+    }
+  }
+  if (static_cast<int>(frac_digits.size()) < frac_places + 1) {
+    append_zeros(frac_digits, frac_places + 1 - static_cast<int>(frac_digits.size()));
+  }
+  const bool round_up = frac_digits[static_cast<std::size_t>(frac_places)] >= '5';
+  frac_digits.resize(static_cast<std::size_t>(frac_places));
+  if (round_up) {
+    // Half away from zero on the decimal digits: carry through fraction and
+    // integer part.
+    int i = frac_places - 1;
+    for (; i >= 0; --i) {
+      char& c = frac_digits[static_cast<std::size_t>(i)];
+      if (c == '9') {
+        c = '0';
+      } else {
+        ++c;
+        break;
+      }
+    }
+    if (i < 0) {
+      int j = static_cast<int>(int_digits.size()) - 1;
+      for (; j >= 0; --j) {
+        char& c = int_digits[static_cast<std::size_t>(j)];
+        if (c == '9') {
+          c = '0';
+        } else {
+          ++c;
+          break;
+        }
+      }
+      if (j < 0) int_digits.insert(int_digits.begin(), '1');
+    }
+  }
+  // Leading zeros of the integer part come only from the mask.
+  const auto significant = int_digits.find_first_not_of('0');
+  int_digits.erase(0, significant == std::string::npos ? int_digits.size() : significant);
+  const bool is_zero =
+      int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
+  while (static_cast<int>(frac_digits.size()) > frac_required && frac_digits.back() == '0') {
+    frac_digits.pop_back();
+  }
+
+  std::string out;
+  out.reserve(int_digits.size() + frac_digits.size() + 4);
+  // A value that rounds to zero is written without sign.
+  if (v < 0 && !is_zero) out.push_back('-');
+  append_zeros(out, int_required - static_cast<int>(int_digits.size()));
+  out += int_digits;
+  if (point_at != std::string_view::npos) {
+    out.push_back('.');
+    out += frac_digits;
+  }
+  return out;
+}
+
+int Weekday(int day, int month, int year) {
+  static constexpr int kMonthOffset[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 1 || month > 12) invalid_call();
+  if (month < 3) --year;
+  // Floor division keeps years before 1 on the proleptic calendar.
+  auto div_floor = [](int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+  int w = (year + div_floor(year, 4) - div_floor(year, 100) + div_floor(year, 400) +
+           kMonthOffset[month - 1] + day) %
+          7;
+  if (w < 0) w += 7;
+  return w + 1;
+}
+
+int days_in_month(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) invalid_call();
+  if (month == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) return 29;
+  return kDays[month - 1];
+}
+
+}  // namespace mbc

@@ -1,0 +1,160 @@
+#include "foundation/values.h"
+
+#include <array>
+#include <cmath>
+
+#include "foundation/basic.h"
+#include "foundation/errors.h"
+
+namespace mbc {
+
+namespace {
+
+// The rounding half for `decimals` decimals: the value of "0.00...05".
+double rounding_half(int decimals) {
+  static const std::array<double, 32> kHalves = [] {
+    std::array<double, 32> halves{};
+    std::string text = "0.5";
+    for (std::size_t d = 0; d < halves.size(); ++d) {
+      halves[d] = Val(text);
+      text.insert(2, 1, '0');
+    }
+    return halves;
+  }();
+  if (decimals < static_cast<int>(kHalves.size())) {
+    return kHalves[static_cast<std::size_t>(decimals)];
+  }
+  std::string text = "0.";
+  text.append(static_cast<std::size_t>(decimals), '0');
+  text.push_back('5');
+  return Val(text);
+}
+
+}  // namespace
+
+std::string FORMATTADECIMALI(double value, std::int16_t& decimals) {
+  if (decimals == 0) decimals = 2;
+  return FORMATTADECIMALI(value, static_cast<int>(decimals));
+}
+
+std::string FORMATTADECIMALI(double value, int decimals) {
+  if (decimals == 0) decimals = 2;
+  // The run-time refuses a negative count of padding zeros.
+  if (decimals < 0) raise_error(kErrInvalidCall);
+  const double half = rounding_half(decimals);
+  std::string text = CStr(value >= 0 ? value + half : value - half);
+  NUMEROESTESO(text);
+
+  const auto count = static_cast<std::size_t>(decimals);
+  auto sep = text.find(',');
+  if (sep == std::string::npos) sep = text.find('.');
+  if (sep == std::string::npos) {
+    text.push_back('.');
+    text.append(count, '0');
+  } else {
+    // Cut, not round: the half added above already did the rounding.
+    text[sep] = '.';
+    const std::size_t have = text.size() - sep - 1;
+    if (have >= count) {
+      text.resize(sep + 1 + count);
+    } else {
+      text.append(count - have, '0');
+    }
+  }
+  if (text.front() == '.') text.insert(text.begin(), '0');
+  return text;
+}
+
+void NUMEROESTESO(std::string& text) {
+  auto e_at = text.find("E+");
+  const bool up = e_at != std::string::npos;
+  if (!up) e_at = text.find("E-");
+  if (e_at == std::string::npos) return;
+
+  // Exponent digits: anything else after them means this is not a number text.
+  int exponent = 0;
+  const std::size_t exp_start = e_at + 2;
+  if (exp_start >= text.size()) return;
+  for (std::size_t i = exp_start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return;
+    exponent = exponent * 10 + (c - '0');
+    // Far beyond any Double: leave such a text alone rather than build a huge one.
+    if (exponent > 400) return;
+  }
+
+  // Mantissa: blanks, optional sign, digits with at most one separator.
+  std::size_t pos = 0;
+  while (pos < e_at && text[pos] == ' ') ++pos;
+  std::string prefix = text.substr(0, pos);
+  if (pos < e_at && (text[pos] == '-' || text[pos] == '+')) {
+    if (text[pos] == '-') prefix.push_back('-');
+    ++pos;
+  }
+  std::string int_part;
+  std::string frac_part;
+  bool in_frac = false;
+  for (std::size_t i = pos; i < e_at; ++i) {
+    const char c = text[i];
+    if (c == '.' || c == ',') {
+      if (in_frac) return;
+      in_frac = true;
+    } else if (c >= '0' && c <= '9') {
+      (in_frac ? frac_part : int_part).push_back(c);
+    } else {
+      return;
+    }
+  }
+  if (int_part.empty() && frac_part.empty()) return;
+
+  std::string digits = int_part + frac_part;
+  long point = static_cast<long>(int_part.size()) + (up ? exponent : -exponent);
+  // Drop leading zeros of the integer part (keeping the point position right).
+  std::size_t lead = 0;
+  while (lead < digits.size() && point > 0 && digits[lead] == '0') {
+    ++lead;
+    --point;
+  }
+  digits.erase(0, lead);
+
+  std::string result = std::move(prefix);
+  if (point <= 0) {
+    result.push_back('.');
+    result.append(static_cast<std::size_t>(-point), '0');
+    result += digits;
+  } else if (point >= static_cast<long>(digits.size())) {
+    result += digits;
+    result.append(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    result.append(digits, 0, static_cast<std::size_t>(point));
+    result.push_back('.');
+    result.append(digits, static_cast<std::size_t>(point));
+  }
+  // A fraction of only zeros after the shift says nothing.
+  const auto dot = result.find('.');
+  if (dot != std::string::npos && result.find_first_not_of('0', dot + 1) == std::string::npos) {
+    result.resize(dot);
+  }
+  if (result.empty() || result == "-") result += '0';
+  text = std::move(result);
+}
+
+std::string TESTOINTERO(double value) {
+  std::string text = CStr(Fix(value >= 0 ? value + 0.1 : value - 0.1));
+  // Whole amounts beyond 15 digits come back in exponent form; integer texts
+  // never carry one.
+  NUMEROESTESO(text);
+  return text;
+}
+
+double TRONCAINTERO(double value) {
+  // The tolerance moves away from zero on both sides: adding it to a negative
+  // whole number (-7 + 0.000001) would cut it to the next one toward zero (-6).
+  return Fix(value >= 0 ? value + 0.000001 : value - 0.000001);
+}
+
+bool ANNOBISESTILE(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+}  // namespace mbc

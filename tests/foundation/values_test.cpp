@@ -1,0 +1,179 @@
+#include "foundation/values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/basic.h"
+#include "foundation/errors.h"
+
+namespace mbc {
+namespace {
+
+TEST(FormattaDecimali, RoundsHalfAwayAndPadsTheDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1234.5, 2, "1234.50"},
+      {0.125, 2, "0.13"},
+      {-0.125, 2, "-.13"},
+      {2.5, 1, "2.5"},
+      {0, 2, "0.00"},
+      {-7, 2, "-7.00"},
+      {-1234.567, 2, "-1234.57"},
+      {1234.565, 2, "1234.57"},
+      {1.005, 2, "1.01"},
+      {99.995, 2, "100.00"},
+      {-0.999, 2, "-1.00"},
+      {0.004, 2, "0.00"},
+      {-0.004, 2, "-.00"},
+      {12.5, 5, "12.50000"},
+      {0.123456, 4, "0.1235"},
+      {123456789.123, 2, "123456789.12"},
+      {1e-7, 5, "0.00000"},
+      {0.5, 0, "0.50"},
+      {1e16, 2, "10000000000000000.00"},
+      {-1.5e16, 2, "-15000000000000000.00"},
+      {1.23456789012345e20, 3, "123456789012345000000.000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FORMATTADECIMALI(c.value, c.decimals), c.expected)
+        << "FORMATTADECIMALI(" << c.value << ", " << c.decimals << ")";
+    std::int16_t decimals = static_cast<std::int16_t>(c.decimals);
+    EXPECT_EQ(FORMATTADECIMALI(c.value, decimals), c.expected)
+        << "FORMATTADECIMALI(" << c.value << ", " << c.decimals << ") by reference";
+  }
+}
+
+TEST(FormattaDecimali, ZeroDecimalsBecomeTwoForTheCaller) {
+  std::int16_t decimals = 0;
+  EXPECT_EQ(FORMATTADECIMALI(7, decimals), "7.00");
+  EXPECT_EQ(decimals, 2);
+
+  std::int16_t five = 5;
+  EXPECT_EQ(FORMATTADECIMALI(7, five), "7.00000");
+  EXPECT_EQ(five, 5);
+}
+
+TEST(FormattaDecimali, NegativeDecimalsAreAnInvalidCall) {
+  try {
+    FORMATTADECIMALI(1.0, -1);
+    FAIL() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrInvalidCall);
+  }
+}
+
+// Whatever the magnitude, the text carries exactly the requested decimals and reads
+// back as the rounded value.
+TEST(FormattaDecimali, TextReadsBackAsTheValue) {
+  const double values[] = {0.01,       0.1,  1,    12.34,  999.999, 123456.78, 1e9 + 0.5,
+                           3.14159e12, 1e14, 5e15, 2.5e17, 0.00049, 0.0005};
+  for (const double v : values) {
+    for (const double signed_v : {v, -v}) {
+      const std::string text = FORMATTADECIMALI(signed_v, 2);
+      const auto point = text.find('.');
+      ASSERT_NE(point, std::string::npos) << text;
+      EXPECT_EQ(text.size() - point - 1, 2u) << text;
+      EXPECT_EQ(text.find('E'), std::string::npos) << text;
+      const double back = Val(text);
+      EXPECT_NEAR(back, signed_v, std::max(0.005, std::abs(signed_v) * 1e-14))
+          << text << " for " << signed_v;
+    }
+  }
+}
+
+TEST(NumeroEsteso, RewritesExponentFormAsPlainDigits) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"1E+16", "10000000000000000"},
+      {"1.5E+16", "15000000000000000"},
+      {"-1.23456789012345E+20", "-123456789012345000000"},
+      {"1.25E+1", "12.5"},
+      {"1.5E+1", "15"},
+      {"1E-05", ".00001"},
+      {"-2.5E-07", "-.00000025"},
+      {"1.23456789012345E-05", ".0000123456789012345"},
+      {" 1E+16", " 10000000000000000"},
+      {"1234.5", "1234.5"},
+      {"-.25", "-.25"},
+      {"", ""},
+      {"abc", "abc"},
+      {"1E+", "1E+"},
+      {"1E+1x", "1E+1x"},
+      {"1E+999", "1E+999"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    NUMEROESTESO(text);
+    EXPECT_EQ(text, c.expected) << "NUMEROESTESO(\"" << c.text << "\")";
+  }
+}
+
+TEST(NumeroEsteso, KeepsTheValueOfEveryRunTimeText) {
+  const double values[] = {1e15, 1.5e16,  -9.87654321e18, 1.5e300,
+                           1e-5, -3.2e-9, 4.9e-324,       123456789012345678.0};
+  for (const double v : values) {
+    const std::string original = CStr(v);
+    std::string text = original;
+    NUMEROESTESO(text);
+    EXPECT_EQ(text.find('E'), std::string::npos) << original;
+    EXPECT_EQ(Val(text), Val(original)) << original << " -> " << text;
+  }
+}
+
+TEST(TestoIntero, AbsorbsTheRepresentationError) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.95, "1"},
+      {0.85, "0"},
+      {11.9999999, "12"},
+      {-3.00000001, "-3"},
+      {2.5, "2"},
+      {-2.5, "-2"},
+      {0, "0"},
+      {-0.05, "0"},
+      {123456, "123456"},
+      {-1.95, "-2"},
+      {1e16, "10000000000000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TESTOINTERO(c.value), c.expected) << "TESTOINTERO(" << c.value << ")";
+  }
+}
+
+TEST(TroncaIntero, CutsTowardZeroAfterTheTolerance) {
+  struct Case {
+    double value;
+    double expected;
+  };
+  const Case cases[] = {
+      {2.9999999, 3}, {-1.5, -1}, {2.5, 2},         {0.9999995, 1}, {-0.0000005, 0},
+      {7, 7},         {-7, -7},   {-2.9999999, -3}, {0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TRONCAINTERO(c.value), c.expected) << "TRONCAINTERO(" << c.value << ")";
+  }
+}
+
+TEST(AnnoBisestile, GregorianRule) {
+  EXPECT_FALSE(ANNOBISESTILE(1900));
+  EXPECT_TRUE(ANNOBISESTILE(2000));
+  EXPECT_TRUE(ANNOBISESTILE(2024));
+  EXPECT_FALSE(ANNOBISESTILE(2023));
+  EXPECT_FALSE(ANNOBISESTILE(2100));
+  EXPECT_TRUE(ANNOBISESTILE(2400));
+}
+
+}  // namespace
+}  // namespace mbc
