@@ -1,0 +1,175 @@
+#include "cli/cli_app.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+
+#include "cli/console_interaction.h"
+#include "foundation/cp1252.h"
+#include "payslip/startup.h"
+
+#if __has_include("cli/dump_db.h")
+#include "cli/dump_db.h"
+#define MBC_HAVE_DUMP_DB 1
+#endif
+
+namespace mbc {
+namespace {
+
+constexpr const char* kHelp =
+    R"(Uso: mbcedoxls-cli [--archives CARTELLA] [--programs CARTELLA] COMANDO [OPZIONI]
+
+Esporta i cedolini del mese in file di testo separati da ';' importabili in Excel.
+
+Comandi:
+  export            avvia il programma senza finestre ed esegue una creazione dei file
+  dump-db FILE [TABELLA]
+                    elenca tabelle, colonne e indice CHIAVE di un database Access o
+                    SQLite; con TABELLA ne stampa le righe (valori separati da ';')
+  help              questo aiuto
+
+Opzioni globali (prima o dopo il comando; vincono sulle impostazioni salvate):
+  --archives CARTELLA   cartella degli archivi (PERCORSOARCHIVI)
+  --programs CARTELLA   cartella dei programmi (PERCORSOPROGRAMMI)
+
+Opzioni di export:
+  --payslip MM/AAAA     mese del cedolino (predefinito: il periodo di elaborazione)
+  --attendance MM/AAAA  mese delle presenze (predefinito: il periodo di elaborazione)
+  --kind TIPO           individuale | ditta | sottoditta | reparto (predefinito individuale)
+  --decimal-point       usa il punto come separatore decimale (predefinita la virgola)
+  --presence-marks      usa la P di presenza al posto delle ore
+  --extra-month         cedolino della mensilita' aggiuntiva
+  --yes                 risponde Si alla conferma (senza terminale e' obbligatorio)
+  --report FILE         scrive anche il resoconto in JSON
+
+Impostazioni: $XDG_CONFIG_HOME/MONTEBRUNO/VERDEMAR.conf (chiavi PERCORSOARCHIVI e
+PERCORSOPROGRAMMI nella sezione [General]); altrimenti i file C:\VDSTUDIO\VDPERARK.VDP e
+VDPERPRO.VDP. Un percorso "X:\..." sta per $VERDEMAR_DRIVE_X/... (C: predefinito
+~/.local/share/MONTEBRUNO/C).
+
+Stato d'uscita: 0 eseguito, 1 interrotto da un messaggio o da un errore, 2 uso errato.
+)";
+
+struct ExportRequest {
+  std::string payslip;
+  std::string attendance;
+  std::string kind = "individuale";
+  bool decimal_point = false;
+  bool presence_marks = false;
+  bool extra_month = false;
+  bool yes = false;
+  std::string report;
+};
+
+struct Parsed {
+  std::optional<std::string> archives;
+  std::optional<std::string> programs;
+  std::string command;
+  std::vector<std::string> rest;
+};
+
+int usage(std::ostream& err, const std::string& what) {
+  err << "mbcedoxls-cli: " << what << "\nUsare 'mbcedoxls-cli --help' per l'aiuto.\n";
+  return 2;
+}
+
+// Until the export run exists, the command line reports the list it would export.
+class ListingHost : public ExportWindowHost {
+ public:
+  explicit ListingHost(std::ostream& out) : out_(out) {}
+  bool show_modal(RunContext& ctx) override {
+    out_ << "Dipendenti da elaborare: " << ctx.elenco.upper_bound() << "\n";
+    for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
+      const auto& e = ctx.elenco[i];
+      out_ << cp1252_to_utf8(e.DescDitta) << ";" << cp1252_to_utf8(e.CodGruppo) << ";"
+           << cp1252_to_utf8(e.DescDipendente) << ";\n";
+    }
+    return true;
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
+  ExportRequest req;
+  for (std::size_t i = 0; i < p.rest.size(); ++i) {
+    const std::string& a = p.rest[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= p.rest.size()) return false;
+      into = p.rest[++i];
+      return true;
+    };
+    if (a == "--payslip") {
+      if (!value(req.payslip)) return usage(err, "--payslip vuole MM/AAAA");
+    } else if (a == "--attendance") {
+      if (!value(req.attendance)) return usage(err, "--attendance vuole MM/AAAA");
+    } else if (a == "--kind") {
+      if (!value(req.kind)) return usage(err, "--kind vuole un tipo");
+      if (req.kind != "individuale" && req.kind != "ditta" && req.kind != "sottoditta" &&
+          req.kind != "reparto")
+        return usage(err, "tipo sconosciuto: " + req.kind);
+    } else if (a == "--report") {
+      if (!value(req.report)) return usage(err, "--report vuole un file");
+    } else if (a == "--decimal-point") {
+      req.decimal_point = true;
+    } else if (a == "--presence-marks") {
+      req.presence_marks = true;
+    } else if (a == "--extra-month") {
+      req.extra_month = true;
+    } else if (a == "--yes") {
+      req.yes = true;
+    } else {
+      return usage(err, "opzione sconosciuta: " + a);
+    }
+  }
+  ConsoleInteraction ui(err, req.yes);
+  ui.stdin_is_terminal = ::isatty(0) != 0;
+  ui.stderr_is_terminal = ::isatty(2) != 0;
+  RunContext ctx(ui);
+  ctx.rt.settings.archives_override = p.archives;
+  ctx.rt.settings.programs_override = p.programs;
+  ListingHost host(out);
+  const int status = MAIN(ctx, host);
+  if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
+  return status;
+}
+
+}  // namespace
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--archives" || a == "--programs") {
+      if (i + 1 >= args.size()) return usage(err, a + " vuole una cartella");
+      (a == "--archives" ? p.archives : p.programs) = args[++i];
+    } else if (a == "--help" || a == "-h") {
+      out << kHelp;
+      return 0;
+    } else if (p.command.empty() && !a.empty() && a[0] != '-') {
+      p.command = a;
+    } else if (p.command.empty()) {
+      return usage(err, "opzione sconosciuta: " + a);
+    } else {
+      p.rest.push_back(a);
+    }
+  }
+  if (p.command.empty()) return usage(err, "manca il comando");
+  if (p.command == "help") {
+    out << kHelp;
+    return 0;
+  }
+  if (p.command == "export") return run_export(p, out, err);
+  if (p.command == "dump-db") {
+#ifdef MBC_HAVE_DUMP_DB
+    return run_dump_db(p.rest, out, err);
+#else
+    return usage(err, "dump-db non disponibile");
+#endif
+  }
+  return usage(err, "comando sconosciuto: " + p.command);
+}
+
+}  // namespace mbc

@@ -1,0 +1,69 @@
+#include "cli/console_interaction.h"
+
+#include <iostream>
+
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+
+namespace mbc {
+
+ConsoleInteraction::ConsoleInteraction(std::ostream& err, bool assume_yes)
+    : err_(err), assume_yes_(assume_yes) {}
+
+std::string ConsoleInteraction::render(std::string_view text, std::string_view title) const {
+  std::string body;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      body.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      body.push_back(text[i]);
+    }
+  }
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  return cp1252_to_utf8(title) + ": " + cp1252_to_utf8(body);
+}
+
+void ConsoleInteraction::message(std::string_view text, int, std::string_view title) {
+  if (progress_shown_) {
+    err_ << '\n';
+    progress_shown_ = false;
+  }
+  const std::string line = render(text, title);
+  messages_.push_back(line);
+  err_ << line << '\n' << std::flush;
+}
+
+void ConsoleInteraction::warning(std::string_view text, int style, std::string_view title) {
+  message(text, style, title);
+  warnings_.push_back(messages_.back());
+}
+
+bool ConsoleInteraction::ask(std::string_view text, int style, std::string_view title) {
+  message(text, style, title);
+  if (assume_yes_) {
+    err_ << "(--yes: Si)\n";
+    return true;
+  }
+  if (!stdin_is_terminal) {
+    throw ProgramEnd{2, "Serve una risposta: rilanciare con --yes oppure da un terminale."};
+  }
+  err_ << "[s/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return !answer.empty() &&
+         (answer[0] == 's' || answer[0] == 'S' || answer[0] == 'y' || answer[0] == 'Y');
+}
+
+bool ConsoleInteraction::retry_write(std::string_view text, std::string_view title) {
+  message(text, kStyleCritical, title);
+  return false;  // a batch run never waits: the run is abandoned
+}
+
+void ConsoleInteraction::progress(long done, long total, std::string_view company) {
+  if (!stderr_is_terminal) return;
+  err_ << "\r" << done << "/" << total << "  " << cp1252_to_utf8(company) << "\x1b[K" << std::flush;
+  progress_shown_ = true;
+}
+
+}  // namespace mbc

@@ -1,0 +1,45 @@
+#pragma once
+// The command line's side of the user-interaction seam: messages on stderr as
+// "title: text" in UTF-8, questions answered by --yes or at a terminal prompt,
+// warnings counted, progress on a terminal only.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "foundation/interaction.h"
+
+namespace mbc {
+
+class ConsoleInteraction : public Interaction {
+ public:
+  ConsoleInteraction(std::ostream& err, bool assume_yes);
+
+  void message(std::string_view text, int style, std::string_view title) override;
+  bool ask(std::string_view text, int style, std::string_view title) override;
+  void warning(std::string_view text, int style, std::string_view title) override;
+  bool retry_write(std::string_view text, std::string_view title) override;
+  void busy(bool) override {}
+  void yield() override {}
+  void progress(long done, long total, std::string_view company) override;
+
+  // Warnings printed so far (UTF-8 "title: text").
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  // The texts of every message shown, in order (UTF-8), for the run report.
+  const std::vector<std::string>& messages() const { return messages_; }
+
+  // Whether stdin / stderr are terminals; tests switch them off.
+  bool stdin_is_terminal = false;
+  bool stderr_is_terminal = false;
+
+ private:
+  std::string render(std::string_view text, std::string_view title) const;
+
+  std::ostream& err_;
+  bool assume_yes_;
+  bool progress_shown_ = false;
+  std::vector<std::string> warnings_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace mbc

@@ -1,0 +1,276 @@
+#include "foundation/archive_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "foundation/basic.h"
+#include "foundation/errors.h"
+#include "foundation/paths.h"
+#include "foundation/runtime.h"
+
+namespace mbc {
+namespace {
+
+constexpr long kCatalogueEntry = 79;
+
+// "000" + LTrim(Str(Val(code))), keeping the last `width` characters.
+std::string normalise_code(const std::string& code, long width) {
+  std::string digits = LTrim(Str(Val(code)));
+  return Right(std::string(static_cast<std::size_t>(width), '0') + digits, width);
+}
+
+// The Mid statement: overwrites at most the marker's width, never changes the length.
+void replace_first(std::string& name, std::string_view marker, const std::string& value) {
+  auto at = name.find(marker);
+  if (at == std::string::npos) return;
+  name.replace(at, std::min(marker.size(), value.size()), value.substr(0, marker.size()));
+}
+
+std::FILE* open_native(const std::filesystem::path& p, const char* mode) {
+  return std::fopen(p.c_str(), mode);
+}
+
+int open_error_number(const std::filesystem::path& p) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(p, ec)) return kErrPathFileAccess;
+  if (!std::filesystem::exists(p.parent_path(), ec)) return kErrPathNotFound;
+  if (!std::filesystem::exists(p, ec)) return kErrFileNotFound;
+  return kErrPermissionDenied;
+}
+
+std::string record_length_text(const std::string& entry) {
+  return Mid(entry, 33, 5);
+}
+
+// A catalogue length must be digits (blanks allowed around them) with a value above 0.
+bool valid_record_length(const std::string& text) {
+  bool digit = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != ' ') {
+      return false;
+    }
+  }
+  return digit && Val(text) > 0;
+}
+
+}  // namespace
+
+ArchiveFiles::~ArchiveFiles() {
+  close_all();
+}
+
+FileSlot& ArchiveFiles::slot(int n) {
+  if (n < 0 || n > kMaxFile) raise_error(kErrSubscript, "archivio " + std::to_string(n));
+  return slots_[static_cast<std::size_t>(n)];
+}
+
+void ArchiveFiles::close(int n) {
+  FileSlot& s = slot(n);
+  if (s.handle == nullptr) return;
+  std::fclose(s.handle);
+  s.handle = nullptr;
+  s.writable = false;
+  s.text = false;
+}
+
+void ArchiveFiles::close_all() {
+  for (int n = 1; n <= kMaxFile; ++n) close(n);
+}
+
+int file_index(double n) {
+  if (!(std::fabs(n) < 1e9)) raise_error(kErrOverflow);
+  return static_cast<int>(round_half_even(n));
+}
+
+std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
+  rt.push("DAMMIFILE$ (" + CStr(n) + ")");
+  Settings& st = rt.settings;
+  if (!(n > 0)) return {};
+  const int number = file_index(n);
+  const std::string year_before = st.ANNOOPEN;
+  st.DITTAOPEN = normalise_code(st.DITTAOPEN, 3);
+  st.ANNOOPEN = normalise_code(st.ANNOOPEN, 2);
+  st.REGIONEOPEN = normalise_code(st.REGIONEOPEN, 2);
+
+  const std::string catalogue_name = join_suite_path(st.PERCORSOARCHIVI, "VDBASE.DAT");
+  const auto catalogue = resolve_suite_path(catalogue_name);
+  std::FILE* f = open_native(catalogue, "rb");
+  if (f == nullptr) raise_error(open_error_number(catalogue), catalogue.string());
+  std::string entry(kCatalogueEntry, ' ');
+  bool whole = std::fseek(f, (number - 1) * kCatalogueEntry, SEEK_SET) == 0 &&
+               std::fread(entry.data(), 1, entry.size(), f) == entry.size();
+  std::fclose(f);
+  if (!whole) {
+    raise_error(kErrFileNotFound,
+                catalogue.string() + ": manca la voce dell'archivio " + std::to_string(number));
+  }
+  const std::string length_text = record_length_text(entry);
+  if (!valid_record_length(length_text)) {
+    raise_error(kErrBadRecordLength, catalogue.string() + ": archivio " + std::to_string(number) +
+                                         ", lunghezza record '" + length_text + "'");
+  }
+  st.LUNGHEZZARECORD = Val(length_text);
+  std::string name = RTrim(Mid(entry, 4, 29));
+
+  if (auto at = name.find("!:\\"); at != std::string::npos) {
+    const char drive = st.UNITAOPEN.empty() ? '\0' : st.UNITAOPEN[0];
+    if (drive == 'A' || drive == 'B') {
+      name[at] = drive;
+    } else {
+      name = st.UNITAOPEN + Mid(name, 3);
+    }
+    st.UNITAOPEN.clear();
+    with_folder = false;
+  }
+  if (name.find("###") != std::string::npos) {
+    if (!(Val(st.DITTAOPEN) > 0))
+      end_with_message(rt, "ERRORE OPEN FILE - MANCA DITTAOPEN " + CStr(n));
+    replace_first(name, "###", st.DITTAOPEN);
+    st.DITTAOPEN.clear();
+  }
+  if (name.find("$$") != std::string::npos) {
+    replace_first(name, "$$", st.NUMEROTASK);
+  }
+  if (name.find("**") != std::string::npos) {
+    if (!(Val(year_before) > 0))
+      end_with_message(rt, "ERRORE OPEN - MANCA ANNO - CSTR(NUMEROBASE)");
+    replace_first(name, "**", st.ANNOOPEN);
+    st.ANNOOPEN.clear();
+  }
+  if (name.find("@@") != std::string::npos) {
+    if (!(Val(st.REGIONEOPEN) > 0))
+      end_with_message(rt, "ERRORE OPEN - MANCA REGIONE - CSTR(NUMEROBASE)");
+    replace_first(name, "@@", st.REGIONEOPEN);
+    st.REGIONEOPEN.clear();
+  }
+  if (name.find("%%") != std::string::npos) {
+    if (st.PROVINCIAOPEN.size() != 2)
+      end_with_message(rt, "ERRORE OPEN - MANCA PROVINCIA - CSTR(NUMEROBASE)");
+    replace_first(name, "%%", st.PROVINCIAOPEN);
+    st.PROVINCIAOPEN.clear();
+  }
+  if (!with_folder) return name;
+  return join_suite_path(st.PERCORSOARCHIVI, name);
+}
+
+void ASSEGNANUMEROFILE(Runtime& rt, double n) {
+  const int i = file_index(n);
+  if (rt.files.is_open(i)) rt.files.close(i);
+}
+
+double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
+  rt.push("FAIOPEN");
+  if (!(n > 0)) return 0;
+  const int i = file_index(n);
+  ASSEGNANUMEROFILE(rt, n);
+  bool with_folder = true;
+  const std::string name = DAMMIFILE(rt, n, with_folder);
+  const auto path = resolve_suite_path(name);
+  FileSlot& s = rt.files.slot(i);
+  s.handle = open_native(path, mode == OpenMode::kReadWrite ? "r+b" : "rb");
+  if (s.handle == nullptr) raise_error(open_error_number(path), path.string());
+  s.writable = mode == OpenMode::kReadWrite;
+  s.text = false;
+  s.path = path.string();
+  s.length = static_cast<long>(rt.settings.LUNGHEZZARECORD);
+  s.buffer.assign(static_cast<std::size_t>(s.length), ' ');
+  return rt.settings.LUNGHEZZARECORD;
+}
+
+void FAIOPENIO(Runtime& rt, double n, TextMode mode) {
+  rt.push("FAIOPENIO");
+  if (!(n > 0)) return;
+  const int i = file_index(n);
+  ASSEGNANUMEROFILE(rt, n);
+  bool with_folder = true;
+  const std::string name = DAMMIFILE(rt, n, with_folder);
+  std::filesystem::path path;
+  if (mode == TextMode::kOutput) {
+    path = native_path(name).value_or(std::filesystem::path(name));
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  } else {
+    path = resolve_suite_path(name);
+  }
+  FileSlot& s = rt.files.slot(i);
+  s.handle = open_native(path, mode == TextMode::kOutput ? "wb" : "rb");
+  if (s.handle == nullptr) raise_error(open_error_number(path), path.string());
+  s.text = true;
+  s.text_eof = false;
+  s.writable = mode == TextMode::kOutput;
+  s.path = path.string();
+}
+
+bool LINEINPUT(Runtime& rt, double n, std::string& line) {
+  FileSlot& s = rt.files.slot(file_index(n));
+  if (s.handle == nullptr || !s.text) raise_error(kErrBadFileName, "archivio " + CStr(n));
+  line.clear();
+  int c = std::fgetc(s.handle);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (c != '\r') line.push_back(static_cast<char>(c));
+    c = std::fgetc(s.handle);
+  }
+  return true;
+}
+
+double LEGGIREC(Runtime& rt, double n, double r) {
+  const int i = file_index(n);
+  FileSlot& s = rt.files.slot(i);
+  s.last_record = r;
+  rt.push("LEGGIREC (" + CStr(n) + "-" + CStr(r) + ")");
+  if (static_cast<long>(s.buffer.size()) != s.length)
+    raise_error(kErrBadRecordLength, s.path + ", record " + CStr(r));
+  if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + CStr(n));
+  const long record = file_index(r);
+  if (record < 1) raise_error(63, s.path + ", record " + CStr(r));
+  const long length = s.length;
+  std::size_t got = 0;
+  if (length > 0 && std::fseek(s.handle, static_cast<long>(record - 1) * length, SEEK_SET) == 0) {
+    got = std::fread(s.buffer.data(), 1, static_cast<std::size_t>(length), s.handle);
+  }
+  std::clearerr(s.handle);
+  if (got < static_cast<std::size_t>(length)) {
+    std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
+    return 1;
+  }
+  return 0;
+}
+
+void SCRIVIREC(Runtime& rt, double n, double r, const std::string& record) {
+  const int i = file_index(n);
+  FileSlot& s = rt.files.slot(i);
+  s.last_record = r;
+  rt.push("SCRIVIREC (" + CStr(n) + "-" + CStr(r) + ")");
+  if (static_cast<long>(s.buffer.size()) != s.length)
+    raise_error(kErrBadRecordLength, s.path + ", record " + CStr(r));
+  if (!record.empty()) {
+    if (static_cast<long>(record.size()) != s.length)
+      raise_error(kErrBadRecordLength, s.path + ", record " + CStr(r));
+    s.buffer = record;
+  }
+  if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + CStr(n));
+  if (!s.writable) raise_error(kErrPathFileAccess, s.path);
+  const long record_number = file_index(r);
+  if (record_number < 1) raise_error(63, s.path + ", record " + CStr(r));
+  if (std::fseek(s.handle, (record_number - 1) * s.length, SEEK_SET) != 0 ||
+      std::fwrite(s.buffer.data(), 1, s.buffer.size(), s.handle) != s.buffer.size() ||
+      std::fflush(s.handle) != 0) {
+    std::clearerr(s.handle);
+    raise_error(kErrDeviceIo, s.path + ", record " + CStr(r));
+  }
+}
+
+void CHIUDIFILE(Runtime& rt, double n) {
+  const int i = file_index(n);
+  if (i == 0) {
+    rt.files.close_all();
+  } else {
+    rt.files.close(i);
+  }
+}
+
+}  // namespace mbc

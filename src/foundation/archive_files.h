@@ -1,0 +1,75 @@
+#pragma once
+// The suite's archive files: fixed-length record files known by a number 1-600, named
+// and sized by the base catalogue "VDBASE.DAT" in the archives folder, each opened
+// into the slot of its own number. Files are opened read-only and shared; only a file
+// opened with OpenMode::kReadWrite can be written (the program writes one record of
+// one file).
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace mbc {
+
+struct Runtime;
+
+enum class OpenMode { kRead, kReadWrite };
+enum class TextMode : int { kInput = 0, kOutput = 1 };
+
+// One slot of the tables BufferFile / LunghezzaFile / NumeroFile / UltimoRecord.
+struct FileSlot {
+  std::string buffer;           // BufferFile
+  long length = 0;              // LunghezzaFile
+  double last_record = 0;       // UltimoRecord
+  std::FILE* handle = nullptr;  // NumeroFile: null = slot closed
+  bool writable = false;
+  bool text = false;
+  bool text_eof = false;
+  std::string path;  // native path, for messages
+};
+
+class ArchiveFiles {
+ public:
+  static constexpr int kMaxFile = 600;
+
+  ArchiveFiles() = default;
+  ArchiveFiles(const ArchiveFiles&) = delete;
+  ArchiveFiles& operator=(const ArchiveFiles&) = delete;
+  ~ArchiveFiles();
+
+  // The slot of file n; error 9 (subscript) outside 0-600.
+  FileSlot& slot(int n);
+  std::string& buffer(int n) { return slot(n).buffer; }
+  bool is_open(int n) { return slot(n).handle != nullptr; }
+  void close(int n);
+  void close_all();
+
+ private:
+  std::array<FileSlot, kMaxFile + 1> slots_{};
+};
+
+// Whole file and record numbers from the Doubles the callers pass (half to even).
+int file_index(double n);
+
+// DAMMIFILE$: the name (with_folder false) or suite path of archive file `n`, from the
+// catalogue; sets LUNGHEZZARECORD. The four naming messages end the program.
+std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder);
+// FAIOPEN: opens file n in its slot; the slot's buffer becomes record-length blanks.
+// Returns the record length, 0 when n is not positive.
+double FAIOPEN(Runtime& rt, double n, OpenMode mode = OpenMode::kRead);
+// FAIOPENIO: opens file n as a text file for line input (0) or output (1).
+void FAIOPENIO(Runtime& rt, double n, TextMode mode);
+// LEGGIREC: reads record r of file n into its slot buffer; 1 when the read went past
+// the end of the file (the unread part of the buffer is filled with blanks), else 0.
+double LEGGIREC(Runtime& rt, double n, double r);
+// SCRIVIREC: writes the slot buffer (or `record`, when not empty, copied into it) as
+// record r of file n. Changes exactly those bytes of the file.
+void SCRIVIREC(Runtime& rt, double n, double r, const std::string& record = {});
+// Line Input on a text slot; false at the end of the file.
+bool LINEINPUT(Runtime& rt, double n, std::string& line);
+void ASSEGNANUMEROFILE(Runtime& rt, double n);
+// CHIUDIFILE: 0 closes every slot.
+void CHIUDIFILE(Runtime& rt, double n);
+
+}  // namespace mbc

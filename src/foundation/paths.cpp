@@ -1,0 +1,92 @@
+#include "foundation/paths.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_drive_path(std::string_view p) {
+  return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
+         (p.size() == 2 || p[2] == '\\' || p[2] == '/');
+}
+
+std::optional<fs::path> drive_folder(char letter) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const std::string var = std::string("VERDEMAR_DRIVE_") + upper;
+  if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0') return fs::path(v);
+  if (upper != 'C') return std::nullopt;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
+    return fs::path(data) / "MONTEBRUNO" / "C";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : "/") / ".local" / "share" / "MONTEBRUNO" / "C";
+}
+
+std::string slashes(std::string_view p) {
+  std::string out(p);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+bool equal_nocase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> native_path(std::string_view suite_path) {
+  if (!is_drive_path(suite_path)) return fs::path(slashes(suite_path));
+  auto folder = drive_folder(suite_path[0]);
+  if (!folder) return std::nullopt;
+  std::string rest = slashes(suite_path.substr(2));
+  while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+  return rest.empty() ? *folder : *folder / rest;
+}
+
+fs::path find_existing(const fs::path& path) {
+  std::error_code ec;
+  if (path.empty() || fs::exists(path, ec)) return path;
+  fs::path current = path.root_path();
+  if (current.empty()) current = ".";
+  bool first = true;
+  for (const auto& part : path.relative_path()) {
+    fs::path next = (first && path.is_relative()) ? part : current / part;
+    first = false;
+    if (part == "." || part == ".." || fs::exists(next, ec)) {
+      current = next;
+      continue;
+    }
+    const fs::path dir = current.empty() ? fs::path(".") : current;
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (equal_nocase(entry.path().filename().string(), part.string())) {
+        current = path.is_relative() && current == "." ? entry.path().filename() : entry.path();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return path;
+  }
+  return current;
+}
+
+fs::path resolve_suite_path(std::string_view suite_path) {
+  auto native = native_path(suite_path);
+  if (!native) return fs::path(std::string(suite_path));
+  return find_existing(*native);
+}
+
+std::string join_suite_path(std::string_view folder, std::string_view name) {
+  return std::string(folder) + "\\" + std::string(name);
+}
+
+}  // namespace mbc

@@ -1,0 +1,44 @@
+#pragma once
+// The shared library's run-wide state: one per run, owned by the run context and
+// passed by reference to every routine that needs it.
+
+#include <string>
+
+#include "foundation/archive_files.h"
+#include "foundation/interaction.h"
+#include "foundation/record_buffers.h"
+#include "foundation/repository_dictionary.h"
+#include "foundation/settings.h"
+#include "foundation/trace.h"
+
+namespace mbc {
+
+struct Runtime {
+  explicit Runtime(Interaction& interaction) : ui(interaction) {}
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Interaction& ui;
+  std::string NOMEPROGRAMMA = "MBCEDOXLS";
+  std::string NOMEPROGETTO = "MBCEDOXLS";
+  ProcedureTrace trace;
+  Settings settings;
+  ArchiveFiles files;
+  RecordBuffers buffers;
+  ShortNameDictionary dictionary;
+
+  // The title of boxes shown with the run-time's default title.
+  const std::string& default_title() const { return NOMEPROGRAMMA; }
+  void push(std::string_view name) { trace.push(name); }
+};
+
+// GESTIONEERRORE for every error but the printer's: the report with the last ten
+// procedures, the closing notice, every file closed, and the end of the program.
+[[noreturn]] void GESTIONEERRORE(Runtime& rt, int number, const std::string& description);
+
+// Shows a message with the default title and ends the program (the naming and
+// repository messages that stop a run).
+[[noreturn]] void end_with_message(Runtime& rt, const std::string& text, int style = 0,
+                                   const std::string& title = {});
+
+}  // namespace mbc

@@ -1,0 +1,208 @@
+#include "foundation/settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/basic.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+#include "foundation/paths.h"
+#include "foundation/runtime.h"
+#include "foundation/single_instance.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kArchivesPathFile = "C:\\VDSTUDIO\\VDPERARK.VDP";
+constexpr const char* kProgramsPathFile = "C:\\VDSTUDIO\\VDPERPRO.VDP";
+constexpr const char* kTaskFileMb = "C:\\MBSTASK\\MBSTASK.INI";
+constexpr const char* kTaskFileOther = "C:\\VDSTUDIO\\VDCOMUNE.VDP";
+
+bool folder_exists(const std::string& suite_path) {
+  if (suite_path.empty()) return false;
+  auto native = native_path(suite_path);
+  if (!native) return false;
+  std::error_code ec;
+  return fs::is_directory(find_existing(*native), ec);
+}
+
+// First line of a text file written on Windows (Windows-1252), without its line end.
+std::string first_line(const std::string& suite_path) {
+  std::ifstream in(resolve_suite_path(suite_path), std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void ensure_single_instance() {
+  if (!acquire_single_instance())
+    throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
+}
+
+[[noreturn]] void configuration_error(Runtime& rt) {
+  end_with_message(rt, kConfigurationMessage, kStyleCritical, "Verdemar");
+}
+
+// Task number and installation holder, once both folders are known.
+void load_task_and_holder(Runtime& rt) {
+  Settings& st = rt.settings;
+  const std::string task_file =
+      Left(cp1252_upper(rt.NOMEPROGRAMMA), 2) == "MB" ? kTaskFileMb : kTaskFileOther;
+  if (ESISTEFILE(task_file)) st.NUMEROTASK = Trim(Left(first_line(task_file), 2));
+  FAIOPEN(rt, 395);
+  LEGGIREC(rt, 395, 1);
+  st.CODFISCSTUDIO = cp1252_upper(Trim(Mid(rt.files.buffer(395), 31, 11)));
+  CHIUDIFILE(rt, 395);
+}
+
+std::string unescape_ini_value(std::string v) {
+  v = Trim(v);
+  bool quoted = v.size() >= 2 && v.front() == '"' && v.back() == '"';
+  if (quoted) v = v.substr(1, v.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out.push_back(v[i]);
+      continue;
+    }
+    const char next = v[++i];
+    switch (next) {
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case '0':
+        out.push_back('\0');
+        break;
+      default:
+        out.push_back(next);
+        break;  // \\ \" \; and the like
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+StoredFolders parse_stored_settings(const std::string& utf8_text) {
+  StoredFolders out;
+  std::istringstream in(utf8_text);
+  std::string line;
+  std::string section;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[' && t.back() == ']') {
+      section = t.substr(1, t.size() - 2);
+      continue;
+    }
+    if (!section.empty() && section != "General") continue;
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = Trim(t.substr(0, eq));
+    const std::string value = unescape_ini_value(t.substr(eq + 1));
+    if (key == "PERCORSOARCHIVI") out.archives = value;
+    if (key == "PERCORSOPROGRAMMI") out.programs = value;
+  }
+  return out;
+}
+
+StoredFolders read_stored_settings() {
+  fs::path base;
+  if (const char* cfg = std::getenv("XDG_CONFIG_HOME"); cfg != nullptr && *cfg != '\0') {
+    base = cfg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr) {
+    base = fs::path(home) / ".config";
+  } else {
+    return {};
+  }
+  std::ifstream in(base / "MONTEBRUNO" / "VERDEMAR.conf", std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_stored_settings(text.str());
+}
+
+void CARICACONFIGURAZIONE(Runtime& rt) {
+  rt.push("CARICACONFIGURAZIONE");
+  ensure_single_instance();
+  Settings& st = rt.settings;
+  StoredFolders stored;
+  if (!st.archives_override || !st.programs_override) stored = read_stored_settings();
+  const std::string archives = st.archives_override.value_or(stored.archives);
+  const std::string programs = st.programs_override.value_or(stored.programs);
+  // A folder named on the command line must exist: falling back silently to the
+  // path files would run on an installation the user did not choose.
+  for (const auto* chosen : {&st.archives_override, &st.programs_override}) {
+    if (*chosen && !folder_exists(**chosen))
+      end_with_message(rt, "Cartella inesistente: " + utf8_to_cp1252(**chosen), kStyleCritical,
+                       "Verdemar");
+  }
+  if (!folder_exists(archives) || !folder_exists(programs)) return;
+  st.PERCORSOARCHIVI = archives;
+  if (st.PERCORSOARCHIVI.empty()) return;
+  st.PERCORSOPROGRAMMI = programs;
+  if (st.PERCORSOPROGRAMMI.empty()) return;
+  load_task_and_holder(rt);
+}
+
+void CARICAPERCORSIVDP(Runtime& rt) {
+  rt.push("CARICAPERCORSIVDP");
+  ensure_single_instance();
+  if (!ESISTEFILE(kArchivesPathFile) || !ESISTEFILE(kProgramsPathFile)) configuration_error(rt);
+  Settings& st = rt.settings;
+  st.PERCORSOARCHIVI = cp1252_to_utf8(Trim(first_line(kArchivesPathFile)));
+  if (st.PERCORSOARCHIVI.empty() || !native_path(st.PERCORSOARCHIVI)) configuration_error(rt);
+  st.PERCORSOPROGRAMMI = cp1252_to_utf8(Trim(first_line(kProgramsPathFile)));
+  if (st.PERCORSOPROGRAMMI.empty() || !native_path(st.PERCORSOPROGRAMMI)) configuration_error(rt);
+  load_task_and_holder(rt);
+}
+
+bool ESISTEFILE(const std::string& suite_path) {
+  auto native = native_path(suite_path);
+  if (!native) return false;
+  const fs::path p = find_existing(*native);
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return false;
+  std::ifstream in(p, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+void CreaDir(Runtime& rt, const std::string& suite_path) {
+  rt.push("CreaDir");
+  const fs::path p = resolve_suite_path(suite_path);
+  std::error_code ec;
+  if (fs::create_directory(p, ec) || fs::is_directory(p)) return;  // an existing folder is fine
+  if (!fs::exists(p.parent_path())) raise_error(kErrPathNotFound, p.string());
+  raise_error(kErrPermissionDenied, p.string());
+}
+
+void COPIAFILE(Runtime& rt, const std::string& source, const std::string& destination) {
+  rt.push("COPIAFILE");
+  const fs::path from = resolve_suite_path(source);
+  const fs::path to = resolve_suite_path(destination);
+  std::error_code ec;
+  if (ESISTEFILE(destination)) fs::remove(to, ec);
+  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
+    raise_error(fs::exists(from) ? kErrPathFileAccess : kErrFileNotFound, from.string());
+}
+
+void INFORMAZIONIPROGETTO(Runtime& rt) {
+  std::string text = "Programma verdemar\r\r";
+  text += "Nome EXE : " + cp1252_upper(Trim(rt.NOMEPROGRAMMA)) + ".EXE\r";
+  text += "Nome VBP : " + cp1252_upper(Trim(rt.NOMEPROGETTO)) + ".VBP\r";
+  rt.ui.message(text, kStyleInformation, "Informazioni Progetto verdemar");
+}
+
+}  // namespace mbc

@@ -1,0 +1,25 @@
+#pragma once
+// Everything one run of the program holds: the shared library state, the payslip
+// working set and the list of employees. Exactly one per run, passed by reference.
+
+#include <string>
+
+#include "foundation/runtime.h"
+#include "payslip/extraction_list.h"
+#include "payslip/working_set.h"
+
+namespace mbc {
+
+struct RunContext {
+  explicit RunContext(Interaction& ui) : rt(ui) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  Runtime rt;
+  WorkingSet ws;
+  ElencoEstrazione elenco;
+  // Why the program ended early, for the command line (the windows end silently).
+  std::string end_note;
+};
+
+}  // namespace mbc

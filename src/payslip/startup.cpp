@@ -1,0 +1,111 @@
+#include "payslip/startup.h"
+
+#include "foundation/archive_files.h"
+#include "foundation/basic.h"
+#include "foundation/errors.h"
+#include "foundation/settings.h"
+#include "payslip/extraction.h"
+
+namespace mbc {
+namespace {
+
+constexpr int kProcessingFile = 6;
+constexpr int kFixedDataFile = 19;
+
+// The busy pointer for the life of a scope.
+class Hourglass {
+ public:
+  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
+  ~Hourglass() { ui_.busy(false); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  Interaction& ui_;
+};
+
+// Steps 5 to 11 of MAIN; false when the run ends on one of its messages.
+bool prepare_and_show(RunContext& ctx, ExportWindowHost& window) {
+  Runtime& rt = ctx.rt;
+  if (!LibLeggiDataElaborazione(ctx)) return false;
+
+  FAIOPEN(rt, kFixedDataFile);
+  if (LEGGIREC(rt, kFixedDataFile, 1) == 1) {
+    rt.ui.message("Mancano i dati fissi.", kStyleCritical, "Verdemar");
+    return false;
+  }
+  rt.buffers[Buffer::FISX] = rt.files.buffer(kFixedDataFile);
+  CHIUDIFILE(rt, kFixedDataFile);
+
+  bool flag = true;
+  if (!LibLeggiEstrazione(ctx, flag)) return false;
+  FAIOPEN(rt, 1);
+  FAIOPEN(rt, 2);
+  FAIOPEN(rt, 8);
+  if (!SpuntaEstrazione(ctx)) return false;
+  if (ctx.elenco.upper_bound() == 0) {
+    rt.ui.message("Nessun dipendente da elaborare", kStyleInformation, "Verdemar");
+    return false;
+  }
+  if (!CaricaScorporo(ctx)) return false;
+  bool uscita = false;
+  while (!uscita) uscita = window.show_modal(ctx);
+  return true;
+}
+
+}  // namespace
+
+bool LibLeggiDataElaborazione(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  WorkingSet& ws = ctx.ws;
+  rt.push("LibLeggiDataElaborazione");
+  Hourglass hourglass(rt.ui);
+  ws.DataElab.clear();
+  ws.CodElab.clear();
+  ws.TipoElab = 0;
+  ws.ElabFlagS = false;
+  FAIOPEN(rt, kProcessingFile);
+  if (LEGGIREC(rt, kProcessingFile, 1) == 1) {
+    rt.ui.busy(false);
+    rt.ui.message("Manca data elaborazione.", kStyleCritical, "Verdemar");
+    return false;
+  }
+  const std::string& record = rt.files.buffer(kProcessingFile);
+  ws.DataElab = Mid(record, 1, 8);
+  ws.CodElab = Mid(record, 9, 1) + Mid(record, 3, 2);
+  ws.TipoElab = CInt(Val(Mid(record, 9, 1)));
+  ws.ElabFlagS = Mid(record, 10, 1) == "S";
+  CHIUDIFILE(rt, kProcessingFile);
+  return true;
+}
+
+void FINEPROGRAMMA(RunContext& ctx) {
+  ctx.rt.files.close_all();
+}
+
+int MAIN(RunContext& ctx, ExportWindowHost& window) {
+  Runtime& rt = ctx.rt;
+  int status = 1;
+  try {
+    try {
+      rt.push("MAIN");
+      rt.NOMEPROGRAMMA = "MBCEDOXLS";
+      rt.NOMEPROGETTO = "MBCEDOXLS";
+      CARICACONFIGURAZIONE(rt);
+      if (rt.settings.PERCORSOARCHIVI.empty()) CARICAPERCORSIVDP(rt);
+      status = prepare_and_show(ctx, window) ? 0 : 1;
+    } catch (const RunTimeError& e) {
+      // Every procedure routes its run-time errors to the same report, which ends
+      // the program; the ring of procedure names says where it happened.
+      GESTIONEERRORE(rt, e.number(), e.description());
+    }
+  } catch (const ProgramEnd& end) {
+    FINEPROGRAMMA(ctx);
+    ctx.end_note = end.note;
+    return end.status;
+  }
+  FINEPROGRAMMA(ctx);
+  return status;
+}
+
+}  // namespace mbc

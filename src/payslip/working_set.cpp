@@ -1,0 +1,52 @@
+#include "payslip/working_set.h"
+
+namespace mbc {
+
+void WorkingSet::reset() {
+  for (auto& slot : TestaCedolino) slot.clear();
+  NumDipendenti = 0;
+  NumCollaboratori = 0;
+  NumSoci = 0;
+  CorpoCedolino.assign(1, RigaCorpo{});
+  for (auto& v : CodaValori) v = "0";
+}
+
+long WorkingSet::find_or_append(const std::string& key) {
+  const long upper = body_upper_bound();
+  NumRigaCorpo = upper + 1;
+  if (ModoRiepilogo) {
+    for (long i = 1; i <= upper; ++i) {
+      if (CorpoCedolino[static_cast<std::size_t>(i)].Voce == key) {
+        NumRigaCorpo = i;
+        break;
+      }
+    }
+  }
+  if (NumRigaCorpo > upper) CorpoCedolino.resize(static_cast<std::size_t>(NumRigaCorpo) + 1);
+  return NumRigaCorpo;
+}
+
+void WorkingSet::accumulate(int kind, const std::string& key, double value, double force) {
+  if (!(value > 0) && force == 0) return;
+  RigaCorpo& line = CorpoCedolino[static_cast<std::size_t>(find_or_append(key))];
+  line.Voce = key;
+  switch (kind) {
+    case 1:
+    case 2:
+      line.Quantita += value;
+      break;
+    case 3:
+      line.Trattenute += value;
+      break;
+    case 4:
+      line.Competenze += value;
+      break;
+    case 5:
+      line.Importo += value;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace mbc
