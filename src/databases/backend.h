@@ -1,0 +1,61 @@
+#pragma once
+// What a storage engine must offer the access layer. Internal to databases/.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "databases/database.h"
+
+namespace mbc::db {
+
+class Backend {
+ public:
+  explicit Backend(std::string label) : label_(std::move(label)) {}
+  virtual ~Backend() = default;
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  // The file as error details name it (Windows-1252).
+  const std::string& label() const { return label_; }
+
+  virtual std::vector<std::string> table_names() = 0;
+  // 3078 when there is no such table (names compare without regard to case).
+  virtual TableInfo describe(std::string_view table) = 0;
+
+  using KeyFilter = std::function<bool(const std::vector<std::string>& keys)>;
+  using RowSink = std::function<void(std::vector<std::string>& values, std::uint64_t locator)>;
+  // Walks the rows in storage order. `want` sees the key values (in key order) and
+  // decides whether the row is kept; `take` then gets every column, long columns
+  // left empty, and where the row lies for a later fetch. A null `want` keeps all.
+  virtual void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) = 0;
+  // One long column of the row at `locator`.
+  virtual std::string fetch(const TableInfo& table, std::uint64_t locator, std::size_t column) = 0;
+  // Every column of every row, long ones included.
+  virtual void for_each_row(const TableInfo& table,
+                            const std::function<void(const std::vector<std::string>&)>& row) = 0;
+  // A backend that can run the query itself fills `result` and returns true.
+  virtual bool native_query(const Query& /*q*/, QueryResult& /*result*/) { return false; }
+
+  virtual void close() = 0;
+  bool is_open() const { return open_; }
+
+ protected:
+  bool open_ = true;
+
+ private:
+  std::string label_;
+};
+
+std::shared_ptr<Backend> open_jet_backend(const std::filesystem::path& file, std::string label);
+std::shared_ptr<Backend> open_sqlite_backend(const std::filesystem::path& file, std::string label);
+
+// Text of a number in the one form both backends use: decimal digits, "." before
+// the fraction, up to 16 significant digits (printf's "%.16g" in the C locale).
+std::string number_text(double v);
+
+}  // namespace mbc::db

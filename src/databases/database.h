@@ -1,0 +1,155 @@
+#pragma once
+// The small database access layer under the presence and history routines: open a
+// file, open a table on its index "CHIAVE", seek "=" on the key, read fields as text,
+// run the one filtered query the history store needs, close. Two backends sit
+// behind it, chosen by the file's own header: Access (Jet 3 / Jet 4 / ACE, read with
+// libmdb) and SQLite.
+//
+// Every text that crosses this interface is Windows-1252, as the rest of the
+// program. Text keys are compared without regard to case, as the Access engine
+// compares them. Errors are RunTimeError with the engine's numbers and a detail
+// that names the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mbc::db {
+
+// Numbers of the engine errors this layer raises besides those in errors.h.
+enum DbErrorNumber : int {
+  kErrDbIndexMissing = 3015,  // the table has no index of that name
+  kErrDbTableMissing = 3078,  // no table of that name
+  kErrDbItemMissing = 3265,   // no field of that name
+  kErrDbNoCurrentRecord = 3021,
+};
+
+struct ColumnInfo {
+  std::string name;      // Windows-1252
+  std::string type;      // "Text(10)", "Memo", "Long", "Double", ...
+  bool is_long = false;  // memo-like: read only when asked for
+};
+
+struct TableInfo {
+  std::string name;
+  std::vector<ColumnInfo> columns;
+  std::vector<std::string> key_columns;  // those of "CHIAVE"; empty when it has none
+};
+
+class Backend;
+struct LoadedRows;
+
+// A table opened with its index "CHIAVE" as the current index. The rows are read
+// once, when the first seek needs them; memo fields stay in the file until a field
+// of the current record asks for them.
+class Table {
+ public:
+  Table(std::shared_ptr<Backend> backend, TableInfo info);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const TableInfo& info() const { return info_; }
+
+  // A promise that only rows whose key part `key_index` begins with `prefix` will
+  // be sought (the attendance month of a big table), so that only those are held.
+  // A later seek outside it reads the table again under no restriction.
+  void restrict_key(std::size_t key_index, std::string prefix);
+
+  // Seek "=" on the first keys.size() key columns. Fewer values than key columns
+  // match the first row with that key prefix. Returns found (the opposite of
+  // NoMatch) and makes that row current.
+  bool seek(const std::vector<std::string>& keys);
+  bool no_match() const { return no_match_; }
+
+  // The current record's field as text: "" for NULL; numbers in the C locale form.
+  // Raises 3021 without a current record, 3265 for an unknown field.
+  std::string field(std::string_view column);
+
+  // Closing twice raises 3420, as does any use after close.
+  void close();
+  bool is_open() const { return open_; }
+
+ private:
+  void ensure_loaded();
+  void check_open() const;
+  std::size_t column_index(std::string_view column) const;
+
+  std::shared_ptr<Backend> backend_;
+  TableInfo info_;
+  std::unique_ptr<LoadedRows> rows_;
+  std::size_t restrict_index_ = 0;
+  std::string restrict_prefix_;
+  bool restricted_ = false;
+  bool open_ = true;
+  bool no_match_ = true;
+  std::int64_t current_ = -1;
+};
+
+// Mid(column, start, length) = value, compared without regard to case; a negative
+// length compares the whole rest of the value.
+struct Condition {
+  std::string column;
+  long start = 1;
+  long length = -1;
+  std::string value;
+};
+
+// SELECT <select> FROM <table> WHERE <conditions, all of them> ORDER BY <order_by>.
+// Values are never pasted into query text.
+struct Query {
+  std::string table;
+  std::vector<Condition> where;
+  std::string order_by;
+  std::vector<std::string> select;
+};
+
+struct QueryResult {
+  long record_count = 0;
+  std::vector<std::string> first;  // values of `select` of the first record
+};
+
+class Database {
+ public:
+  // Reads the header and picks the backend. 3024 when the file cannot be opened,
+  // 3343 for anything that is neither a sound Access file nor a SQLite file.
+  static std::unique_ptr<Database> open(const std::filesystem::path& file);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // User tables (system tables left out), in catalogue order.
+  std::vector<std::string> table_names();
+  TableInfo describe(std::string_view table);
+  // 3078 for a missing table, 3015 when it has no index "CHIAVE".
+  std::unique_ptr<Table> open_table(std::string_view table);
+
+  // Every row of a table with every column, in storage order (memos included).
+  void for_each_row(std::string_view table,
+                    const std::function<void(const std::vector<std::string>&)>& row);
+
+  QueryResult query(const Query& q);
+
+  // Closing twice raises 3420. Tables opened from it stop working.
+  void close();
+  bool is_open() const;
+
+ private:
+  struct QueryCache;
+  Database(std::filesystem::path path, std::shared_ptr<Backend> backend);
+  std::filesystem::path path_;
+  std::shared_ptr<Backend> backend_;
+  std::unique_ptr<QueryCache> cache_;
+};
+
+// Text equality as the engine compares keys (Windows-1252 case folding).
+std::string fold_key(std::string_view text);
+
+}  // namespace mbc::db

@@ -1,0 +1,92 @@
+#include "databases/history_store.h"
+
+#include "foundation/basic.h"
+#include "foundation/errors.h"
+#include "foundation/paths.h"
+
+namespace mbc {
+namespace {
+
+// The fiscal code field of the employee record, whose offset and length the search
+// takes from its descriptor text.
+constexpr std::string_view kFiscalCodeField = "DIPX$,00048,16,A,0,P004";
+
+template <typename Close>
+bool tolerant_close(Close&& close) {
+  try {
+    close();
+    return true;
+  } catch (const RunTimeError& e) {
+    return e.number() == kErrObjectNotSet || e.number() == kErrDbObjectInvalid;
+  }
+}
+
+}  // namespace
+
+std::string HistoryStore::file_name(std::string_view year, std::string_view month) {
+  if (year == "2008") return "VDCU2008.MDB";
+  return "VD" + std::string(year) + std::string(month) + ".MDB";
+}
+
+void HistoryStore::open(const std::filesystem::path& archives, std::string_view year,
+                        std::string_view month) {
+  name_ = file_name(year, month);
+  database_ = db::Database::open(find_existing(archives / name_));
+}
+
+void HistoryStore::open_table() {
+  if (!database_) raise_error(kErrObjectNotSet);
+  table_ = database_->open_table("CEDSTORICO");
+}
+
+std::string HistoryStore::find(std::string_view employee_key, std::string_view period,
+                               std::string_view kind) {
+  if (!table_) raise_error(kErrObjectNotSet);
+  if (!table_->seek({std::string(employee_key), std::string(period), std::string(kind)}))
+    return std::string();
+  return table_->field("CED_DIPE");
+}
+
+int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
+                                             std::string_view employee_record,
+                                             std::string_view period, std::string_view kind) {
+  if (!database_ || !table_) raise_error(kErrObjectNotSet);
+  const long offset = static_cast<long>(Val(Mid(kFiscalCodeField, 7, 5)));
+  const long length = static_cast<long>(Val(Mid(kFiscalCodeField, 13, 2)));
+  const std::string fiscal_code = Mid(employee_record, offset, length);
+
+  db::Query q;
+  q.table = "CEDSTORICO";
+  q.where = {
+      {"KDIPENDENTE", 1, 3, Left(employee_key, 3)},
+      {"CED_DIPE", offset, length, fiscal_code},
+      {"KPERIODO", 1, 6, std::string(period)},
+      {"KTIPOELAB", 1, -1, std::string(kind)},
+  };
+  q.order_by = "KPERIODO";
+  q.select = {"KDIPENDENTE"};
+  const db::QueryResult r = database_->query(q);
+  int not_found = 1;
+  if (r.record_count != 0) {
+    employee_key = r.first.at(0);
+    if (table_->seek({employee_key, std::string(period), std::string(kind)})) not_found = 0;
+  }
+  return not_found;
+}
+
+void HistoryStore::close_recordsets() {
+  // The search's query has no recordset left open: only the table's remains.
+  tolerant_close([&] {
+    if (!table_) raise_error(kErrObjectNotSet);
+    table_->close();
+  });
+}
+
+void HistoryStore::close_database() {
+  tolerant_close([&] {
+    if (!database_) raise_error(kErrObjectNotSet);
+    database_->close();
+  });
+}
+
+}  // namespace mbc

@@ -1,0 +1,51 @@
+#pragma once
+// The payslip history databases: one Access file per month ("VD" + YYYY + MM +
+// ".MDB", for 2008 the single "VDCU2008.MDB") whose table "CEDSTORICO" holds every
+// employee's record as it was at the end of the month, by (employee key, period,
+// kind of processing).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "databases/database.h"
+
+namespace mbc {
+
+class HistoryStore {
+ public:
+  // The history file name of a payslip year and month (texts "YYYY", "MM").
+  static std::string file_name(std::string_view year, std::string_view month);
+
+  // Sets the name and opens archives/name; RunTimeError (3024, 3343...) reaches the
+  // caller, which opens it only when the file exists.
+  void open(const std::filesystem::path& archives, std::string_view year, std::string_view month);
+  const std::string& name() const { return name_; }
+
+  // "CEDSTORICO" on "CHIAVE".
+  void open_table();
+
+  // The stored record ("CED_DIPE") of (employee key, period YYYYMM, kind "0"/"1");
+  // "" when there is none.
+  std::string find(std::string_view employee_key, std::string_view period, std::string_view kind);
+
+  // The previous-years search: looks for a stored record of the period and kind
+  // whose key has the same first 3 characters as `employee_key` and whose stored
+  // record holds the fiscal code of `employee_record` (characters 48-63, field
+  // "DIPX$,00048,16,A,0,P004"); the first by "KPERIODO" wins and its key replaces
+  // `employee_key`. Returns the not-found flag (0 found, 1 not found).
+  int CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key, std::string_view employee_record,
+                                 std::string_view period, std::string_view kind);
+
+  // Closes with the 91 / 3420 tolerance.
+  void close_recordsets();
+  void close_database();
+
+ private:
+  std::string name_;
+  std::unique_ptr<db::Database> database_;
+  std::unique_ptr<db::Table> table_;
+};
+
+}  // namespace mbc

@@ -1,0 +1,344 @@
+// Access files (Jet 3, Jet 4, ACE) read with libmdb, read-only.
+//
+// libmdb trusts the file: a wrong page size or a catalogue pointer past the end
+// makes it read out of bounds. The header, the page size, the file length and the
+// catalogue page are therefore checked here before it sees the file.
+
+#include <glib.h>  // before mdbtools.h, which wraps glib in extern "C"
+#include <locale.h>
+#include <mdbtools.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "databases/backend.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+
+namespace mbc::db {
+namespace {
+
+// A memo value may be long (a stored employee record is about 15,000 characters,
+// up to three UTF-8 bytes each); libmdb cuts every value at the bind size.
+constexpr std::size_t kLongBindSize = std::size_t{1} << 20;
+// Short values (text up to 255 characters) fit in much less; libmdb allocates the
+// bind size for every text it converts, so scans run with this one.
+constexpr std::size_t kShortBindSize = 4096;
+
+// libmdb formats numbers with printf: the decimal point must not follow the
+// process locale.
+class CLocaleScope {
+ public:
+  CLocaleScope() {
+    static thread_local locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    previous_ = uselocale(c_locale);
+  }
+  ~CLocaleScope() { uselocale(previous_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+[[noreturn]] void unrecognised(const std::string& label, const char* why) {
+  raise_error(kErrDbUnrecognised, label + ": " + why);
+}
+
+// The checks libmdb does not make.
+void validate_jet_file(const std::filesystem::path& file, const std::string& label) {
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(file, ec);
+  if (ec) raise_error(kErrDbFileNotFound, label);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) raise_error(kErrDbFileNotFound, label);
+  std::array<unsigned char, 0x20> head{};
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  if (static_cast<std::size_t>(in.gcount()) < head.size()) unrecognised(label, "file too short");
+  static constexpr unsigned char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
+  if (std::memcmp(head.data(), kMagic, 4) != 0) unrecognised(label, "not an Access file");
+  const std::string_view engine(reinterpret_cast<const char*>(head.data()) + 4, 16);
+  if (engine != std::string_view("Standard Jet DB\0", 16) &&
+      engine != std::string_view("Standard ACE DB\0", 16))
+    unrecognised(label, "not an Access file");
+  const unsigned version = head[0x14];
+  if (version > 6) unrecognised(label, "unknown Access version");
+  const std::uintmax_t page = version == 0 ? 2048 : 4096;
+  if (length < 3 * page || length % page != 0) unrecognised(label, "truncated file");
+  const std::uintmax_t pages = length / page;
+
+  // The catalogue (MSysObjects) is the table defined at page 2.
+  std::array<unsigned char, 64> tdef{};
+  in.seekg(static_cast<std::streamoff>(2 * page));
+  in.read(reinterpret_cast<char*>(tdef.data()), tdef.size());
+  if (!in || tdef[0] != 0x02 || tdef[1] != 0x01) unrecognised(label, "damaged catalogue");
+  const std::uint32_t next = le32(tdef.data() + 4);
+  const std::size_t cols_at = version == 0 ? 25 : 45;
+  const std::size_t map_at = version == 0 ? 35 : 55;
+  const std::uint16_t columns = le16(tdef.data() + cols_at);
+  const std::uint32_t map_page = le32(tdef.data() + map_at) >> 8;
+  if (next >= pages || columns == 0 || columns > 255 || map_page >= pages)
+    unrecognised(label, "damaged catalogue");
+}
+
+std::string from_mdb(const char* text) {
+  return utf8_to_cp1252(text ? text : "");
+}
+
+std::string type_text(const MdbColumn& col) {
+  switch (col.col_type) {
+    case MDB_BOOL:
+      return "Boolean";
+    case MDB_BYTE:
+      return "Byte";
+    case MDB_INT:
+      return "Integer";
+    case MDB_LONGINT:
+      return "Long";
+    case MDB_MONEY:
+      return "Currency";
+    case MDB_FLOAT:
+      return "Single";
+    case MDB_DOUBLE:
+      return "Double";
+    case MDB_DATETIME:
+      return "DateTime";
+    case MDB_BINARY:
+      return "Binary(" + std::to_string(col.col_size) + ")";
+    case MDB_TEXT: {
+      // Jet 4 stores the size in bytes of UCS-2.
+      const int chars = IS_JET3(col.table->entry->mdb) ? col.col_size : col.col_size / 2;
+      return "Text(" + std::to_string(chars) + ")";
+    }
+    case MDB_OLE:
+      return "OLE";
+    case MDB_MEMO:
+      return "Memo";
+    case MDB_REPID:
+      return "GUID";
+    case MDB_NUMERIC:
+      return "Decimal";
+    default:
+      return "Type" + std::to_string(col.col_type);
+  }
+}
+
+bool is_long_type(int type) {
+  return type == MDB_MEMO || type == MDB_OLE;
+}
+
+class JetBackend final : public Backend {
+ public:
+  JetBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
+    validate_jet_file(file, this->label());
+    CLocaleScope c;
+    mdb_ = mdb_open(file.c_str(), MDB_NOFLAGS);
+    if (!mdb_) unrecognised(this->label(), "unreadable");
+    mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
+    mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
+    mdb_set_bind_size(mdb_, kShortBindSize);
+    if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
+      mdb_close(mdb_);
+      mdb_ = nullptr;
+      unrecognised(this->label(), "unreadable catalogue");
+    }
+    for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
+      auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
+      if (entry->object_type != MDB_TABLE) continue;
+      if (mdb_is_system_table(entry)) continue;
+      entries_.push_back(entry);
+    }
+  }
+
+  ~JetBackend() override {
+    if (open_) close();
+  }
+
+  std::vector<std::string> table_names() override {
+    std::vector<std::string> names;
+    for (auto* e : entries_) names.push_back(from_mdb(e->object_name));
+    return names;
+  }
+
+  TableInfo describe(std::string_view table) override {
+    MdbTableDef* def = table_def(table);
+    TableInfo info;
+    info.name = from_mdb(def->name);
+    for (unsigned i = 0; i < def->num_cols; ++i) {
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+      info.columns.push_back({from_mdb(col->name), type_text(*col), is_long_type(col->col_type)});
+    }
+    for (unsigned i = 0; def->indices && i < def->indices->len; ++i) {
+      auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(def->indices, i));
+      if (!cp1252_equal_nocase(from_mdb(idx->name), "CHIAVE")) continue;
+      for (unsigned k = 0; k < idx->num_keys; ++k) {
+        const int n = idx->key_col_num[k] - 1;
+        if (n >= 0 && static_cast<unsigned>(n) < def->num_cols)
+          info.key_columns.push_back(info.columns[static_cast<std::size_t>(n)].name);
+      }
+      break;
+    }
+    return info;
+  }
+
+  void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) override {
+    MdbTableDef* def = table_def(table.name);
+    CLocaleScope c;
+    const std::size_t n = def->num_cols;
+    Buffers buf(n, kShortBindSize);
+    std::vector<std::size_t> keys;
+    for (const auto& k : table.key_columns)
+      for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (cp1252_equal_nocase(table.columns[i].name, k)) keys.push_back(i);
+
+    unbind_all(def);
+    auto bind_short = [&] {
+      for (std::size_t i = 0; i < n; ++i)
+        if (!table.columns[i].is_long) bind(def, i, buf);
+    };
+    if (want)
+      for (auto k : keys) bind(def, k, buf);
+    else
+      bind_short();
+
+    std::vector<std::string> key_values(keys.size());
+    std::vector<std::string> values(n);
+    mdb_rewind_table(def);
+    while (mdb_fetch_row(def)) {
+      const std::uint64_t where =
+          static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | (def->cur_row - 1);
+      if (want) {
+        for (std::size_t k = 0; k < keys.size(); ++k) key_values[k] = from_mdb(buf.text(keys[k]));
+        if (!want(key_values)) continue;
+        // The page is still the current one: read the whole row now.
+        bind_short();
+        mdb_read_row(def, def->cur_row - 1);
+      }
+      for (std::size_t i = 0; i < n; ++i)
+        values[i] = table.columns[i].is_long ? std::string() : from_mdb(buf.text(i));
+      take(values, where);
+      if (want) {
+        unbind_all(def);
+        for (auto k : keys) bind(def, k, buf);
+      }
+    }
+    unbind_all(def);
+  }
+
+  std::string fetch(const TableInfo& table, std::uint64_t locator, std::size_t column) override {
+    if (!open_) raise_error(kErrDbObjectInvalid, label());
+    MdbTableDef* def = table_def(table.name);
+    CLocaleScope c;
+    Buffers buf(def->num_cols, kShortBindSize);
+    buf.grow(column, kLongBindSize);
+    unbind_all(def);
+    bind(def, column, buf);
+    mdb_set_bind_size(mdb_, kLongBindSize);
+    std::string value;
+    if (mdb_read_pg(mdb_, static_cast<unsigned long>(locator >> 16)) > 0 &&
+        mdb_read_row(def, static_cast<unsigned>(locator & 0xffff)))
+      value = from_mdb(buf.text(column));
+    mdb_set_bind_size(mdb_, kShortBindSize);
+    unbind_all(def);
+    return value;
+  }
+
+  void for_each_row(const TableInfo& table,
+                    const std::function<void(const std::vector<std::string>&)>& row) override {
+    MdbTableDef* def = table_def(table.name);
+    CLocaleScope c;
+    const std::size_t n = def->num_cols;
+    bool any_long = false;
+    for (const auto& col : table.columns) any_long = any_long || col.is_long;
+    const std::size_t size = any_long ? kLongBindSize : kShortBindSize;
+    Buffers buf(n, size);
+    unbind_all(def);
+    for (std::size_t i = 0; i < n; ++i) bind(def, i, buf);
+    mdb_set_bind_size(mdb_, size);
+    std::vector<std::string> values(n);
+    mdb_rewind_table(def);
+    while (mdb_fetch_row(def)) {
+      for (std::size_t i = 0; i < n; ++i) values[i] = from_mdb(buf.text(i));
+      row(values);
+    }
+    mdb_set_bind_size(mdb_, kShortBindSize);
+    unbind_all(def);
+  }
+
+  void close() override {
+    if (!open_) raise_error(kErrDbObjectInvalid, label());
+    open_ = false;
+    for (auto& [name, def] : tables_) mdb_free_tabledef(def);
+    tables_.clear();
+    entries_.clear();
+    if (mdb_) mdb_close(mdb_);
+    mdb_ = nullptr;
+  }
+
+ private:
+  struct Buffers {
+    Buffers(std::size_t n, std::size_t size) : data(n, std::vector<char>(size, '\0')) {}
+    void grow(std::size_t i, std::size_t size) { data[i].assign(size, '\0'); }
+    const char* text(std::size_t i) const { return data[i].data(); }
+    std::vector<std::vector<char>> data;
+  };
+
+  static void bind(MdbTableDef* def, std::size_t i, Buffers& buf) {
+    buf.data[i][0] = '\0';
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, static_cast<guint>(i)));
+    col->bind_ptr = buf.data[i].data();
+    col->len_ptr = nullptr;
+  }
+
+  static void unbind_all(MdbTableDef* def) {
+    for (unsigned i = 0; i < def->num_cols; ++i) {
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+      col->bind_ptr = nullptr;
+      col->len_ptr = nullptr;
+    }
+  }
+
+  MdbTableDef* table_def(std::string_view name) {
+    if (!open_) raise_error(kErrDbObjectInvalid, label());
+    const std::string folded = cp1252_upper(name);
+    if (auto it = tables_.find(folded); it != tables_.end()) return it->second;
+    for (auto* e : entries_) {
+      if (!cp1252_equal_nocase(from_mdb(e->object_name), name)) continue;
+      CLocaleScope c;
+      MdbTableDef* def = mdb_read_table(e);
+      if (!def) break;
+      mdb_read_columns(def);
+      mdb_read_indices(def);
+      if (!def->columns) {
+        mdb_free_tabledef(def);
+        break;
+      }
+      tables_.emplace(folded, def);
+      return def;
+    }
+    raise_error(kErrDbTableMissing, std::string(name) + ", " + label());
+  }
+
+  MdbHandle* mdb_ = nullptr;
+  std::vector<MdbCatalogEntry*> entries_;
+  std::map<std::string, MdbTableDef*> tables_;
+};
+
+}  // namespace
+
+std::shared_ptr<Backend> open_jet_backend(const std::filesystem::path& file, std::string label) {
+  return std::make_shared<JetBackend>(file, std::move(label));
+}
+
+}  // namespace mbc::db

@@ -1,0 +1,276 @@
+// SQLite files holding the same tables and fields as the Access files. The index
+// "CHIAVE" of a table is its PRIMARY KEY, in declared column order. Values never
+// enter SQL text: table and column names are quoted identifiers, values are bound.
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <map>
+
+#include "databases/backend.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+
+namespace mbc::db {
+namespace {
+
+std::string quote_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// Declared types whose values are read only when asked for.
+bool is_long_declared(std::string type) {
+  for (auto& c : type) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (const char* t : {"LONGTEXT", "MEMO", "CLOB", "BLOB", "LONGBINARY"})
+    if (type.find(t) != std::string::npos) return true;
+  return false;
+}
+
+// mbc_fold(text): the Windows-1252 upper case of a text, as a blob, so that
+// comparisons follow the same case folding as the Access engine's.
+void fold_function(sqlite3_context* ctx, int /*argc*/, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int bytes = sqlite3_value_bytes(argv[0]);
+  const std::string folded = cp1252_upper(
+      utf8_to_cp1252(std::string_view(text ? text : "", static_cast<std::size_t>(bytes))));
+  sqlite3_result_blob(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql, const std::string& label) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
+      const std::string why = sqlite3_errmsg(db);
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      raise_error(kErrDbUnrecognised, label + ": " + why);
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string column_text(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+      return number_text(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      return utf8_to_cp1252(
+          std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+      return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+      return std::string();
+  }
+}
+
+void bind_text(sqlite3_stmt* stmt, int i, std::string_view cp1252) {
+  const std::string utf8 = cp1252_to_utf8(cp1252);
+  sqlite3_bind_text(stmt, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+class SqliteBackend final : public Backend {
+ public:
+  SqliteBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      raise_error(kErrDbFileNotFound, this->label());
+    }
+    sqlite3_create_function_v2(db_, "mbc_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               fold_function, nullptr, nullptr, nullptr);
+    // Reading the schema is the first thing that fails on a damaged file.
+    try {
+      table_names();
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
+  }
+
+  ~SqliteBackend() override {
+    if (open_) close();
+  }
+
+  std::vector<std::string> table_names() override {
+    Statement s(
+        db_,
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' ORDER BY rowid",
+        label());
+    std::vector<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) names.push_back(column_text(s.get(), 0));
+    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+    return names;
+  }
+
+  TableInfo describe(std::string_view table) override {
+    check_open();
+    TableInfo info;
+    for (const auto& name : table_names())
+      if (cp1252_equal_nocase(name, table)) info.name = name;
+    if (info.name.empty()) raise_error(kErrDbTableMissing, std::string(table) + ", " + label());
+    Statement s(db_, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", label());
+    bind_text(s.get(), 1, info.name);
+    std::map<long, std::string> keys;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+      ColumnInfo col;
+      col.name = column_text(s.get(), 0);
+      col.type = column_text(s.get(), 1);
+      col.is_long = is_long_declared(col.type);
+      const long pk = sqlite3_column_int(s.get(), 2);
+      if (pk > 0) keys[pk] = col.name;
+      info.columns.push_back(std::move(col));
+    }
+    for (auto& [n, name] : keys) info.key_columns.push_back(name);
+    return info;
+  }
+
+  void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) override {
+    check_open();
+    std::string sql = "SELECT rowid";
+    for (const auto& c : table.columns)
+      sql += c.is_long ? std::string(", NULL") : ", " + quote_identifier(c.name);
+    sql += " FROM " + quote_identifier(table.name) + " ORDER BY rowid";
+    Statement s(db_, sql, label());
+    std::vector<std::size_t> keys;
+    for (const auto& k : table.key_columns)
+      for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (cp1252_equal_nocase(table.columns[i].name, k)) keys.push_back(i);
+    const std::size_t n = table.columns.size();
+    std::vector<std::string> values(n);
+    std::vector<std::string> key_values(keys.size());
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      if (want) {
+        for (std::size_t k = 0; k < keys.size(); ++k)
+          key_values[k] = column_text(s.get(), static_cast<int>(keys[k] + 1));
+        if (!want(key_values)) continue;
+      }
+      for (std::size_t i = 0; i < n; ++i) values[i] = column_text(s.get(), static_cast<int>(i + 1));
+      take(values, static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)));
+    }
+    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+  }
+
+  std::string fetch(const TableInfo& table, std::uint64_t locator, std::size_t column) override {
+    check_open();
+    const std::string sql = "SELECT " + quote_identifier(table.columns[column].name) + " FROM " +
+                            quote_identifier(table.name) + " WHERE rowid = ?1";
+    auto& stmt = statements_[sql];
+    if (!stmt) stmt = std::make_unique<Statement>(db_, sql, label());
+    sqlite3_stmt* s = stmt->get();
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(locator));
+    std::string value;
+    if (sqlite3_step(s) == SQLITE_ROW) value = column_text(s, 0);
+    sqlite3_reset(s);
+    return value;
+  }
+
+  void for_each_row(const TableInfo& table,
+                    const std::function<void(const std::vector<std::string>&)>& row) override {
+    check_open();
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      sql += (i ? ", " : "") + quote_identifier(table.columns[i].name);
+    sql += " FROM " + quote_identifier(table.name) + " ORDER BY rowid";
+    Statement s(db_, sql, label());
+    std::vector<std::string> values(table.columns.size());
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = column_text(s.get(), static_cast<int>(i));
+      row(values);
+    }
+    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+  }
+
+  bool native_query(const Query& q, QueryResult& result) override {
+    const TableInfo info = describe(q.table);
+    auto column = [&](const std::string& name) {
+      for (const auto& c : info.columns)
+        if (cp1252_equal_nocase(c.name, name)) return quote_identifier(c.name);
+      raise_error(kErrDbItemMissing, name);
+    };
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < q.select.size(); ++i) sql += (i ? ", " : "") + column(q.select[i]);
+    if (q.select.empty()) sql += "1";
+    sql += " FROM " + quote_identifier(info.name);
+    int param = 1;
+    for (std::size_t i = 0; i < q.where.size(); ++i) {
+      const auto& c = q.where[i];
+      sql += i ? " AND " : " WHERE ";
+      sql += "mbc_fold(substr(" + column(c.column) + ", ?" + std::to_string(param++);
+      if (c.length >= 0) sql += ", ?" + std::to_string(param++);
+      sql += ")) = ?" + std::to_string(param++);
+    }
+    if (!q.order_by.empty()) sql += " ORDER BY mbc_fold(" + column(q.order_by) + "), rowid";
+    Statement s(db_, sql, label());
+    param = 1;
+    for (const auto& c : q.where) {
+      // Mid: a start before 1 is taken as 1.
+      sqlite3_bind_int64(s.get(), param++, c.start < 1 ? 1 : c.start);
+      if (c.length >= 0) sqlite3_bind_int64(s.get(), param++, c.length);
+      const std::string folded = cp1252_upper(c.value);
+      sqlite3_bind_blob(s.get(), param++, folded.data(), static_cast<int>(folded.size()),
+                        SQLITE_TRANSIENT);
+    }
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      if (result.record_count++ == 0)
+        for (std::size_t i = 0; i < q.select.size(); ++i)
+          result.first.push_back(column_text(s.get(), static_cast<int>(i)));
+    }
+    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+    return true;
+  }
+
+  void close() override {
+    if (!open_) raise_error(kErrDbObjectInvalid, label());
+    open_ = false;
+    statements_.clear();
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  void check_open() const {
+    if (!open_) raise_error(kErrDbObjectInvalid, label());
+  }
+
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>> statements_;
+};
+
+}  // namespace
+
+std::shared_ptr<Backend> open_sqlite_backend(const std::filesystem::path& file, std::string label) {
+  return std::make_shared<SqliteBackend>(file, std::move(label));
+}
+
+}  // namespace mbc::db
