@@ -26,6 +26,7 @@ struct Runtime {
   ArchiveFiles files;
   RecordBuffers buffers;
   ShortNameDictionary dictionary;
+  ItemParts item;  // SCOMPONIVOCE's parts of the last payslip item
 
   // The title of boxes shown with the run-time's default title.
   const std::string& default_title() const { return NOMEPROGRAMMA; }
