@@ -35,9 +35,15 @@ struct ColumnInfo {
   bool is_long = false;  // memo-like: read only when asked for
 };
 
+struct IndexInfo {
+  std::string name;
+  std::vector<std::string> columns;
+};
+
 struct TableInfo {
   std::string name;
   std::vector<ColumnInfo> columns;
+  std::vector<IndexInfo> indexes;        // every index the file defines
   std::vector<std::string> key_columns;  // those of "CHIAVE"; empty when it has none
 };
 

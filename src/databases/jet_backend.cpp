@@ -181,13 +181,15 @@ class JetBackend final : public Backend {
     }
     for (unsigned i = 0; def->indices && i < def->indices->len; ++i) {
       auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(def->indices, i));
-      if (!cp1252_equal_nocase(from_mdb(idx->name), "CHIAVE")) continue;
-      for (unsigned k = 0; k < idx->num_keys; ++k) {
+      IndexInfo index{from_mdb(idx->name), {}};
+      for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
         const int n = idx->key_col_num[k] - 1;
         if (n >= 0 && static_cast<unsigned>(n) < def->num_cols)
-          info.key_columns.push_back(info.columns[static_cast<std::size_t>(n)].name);
+          index.columns.push_back(info.columns[static_cast<std::size_t>(n)].name);
       }
-      break;
+      if (info.key_columns.empty() && cp1252_equal_nocase(index.name, "CHIAVE"))
+        info.key_columns = index.columns;
+      info.indexes.push_back(std::move(index));
     }
     return info;
   }

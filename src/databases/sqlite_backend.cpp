@@ -147,6 +147,7 @@ class SqliteBackend final : public Backend {
       info.columns.push_back(std::move(col));
     }
     for (auto& [n, name] : keys) info.key_columns.push_back(name);
+    if (!info.key_columns.empty()) info.indexes.push_back({"CHIAVE", info.key_columns});
     return info;
   }
 

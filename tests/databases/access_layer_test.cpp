@@ -1,0 +1,241 @@
+// The access layer on both backends, over the same fixture data.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <fstream>
+
+#include "databases/database.h"
+#include "databases/db_fixtures.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+
+namespace mbc::test {
+namespace {
+
+class AccessLayer : public ::testing::TestWithParam<DbKind> {
+ protected:
+  void SetUp() override {
+    presence_ = dir_.path() / "VDPRES.MDB";
+    history_ = dir_.path() / "VD202403.MDB";
+    write_database(GetParam(), presence_, presence_tables());
+    write_database(GetParam(), history_, history_tables());
+  }
+  ScratchDir dir_;
+  std::filesystem::path presence_, history_;
+};
+
+template <typename F>
+int error_number(F&& f) {
+  try {
+    f();
+  } catch (const RunTimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST_P(AccessLayer, DescribesTablesColumnsAndKey) {
+  auto db = db::Database::open(presence_);
+  EXPECT_EQ(db->table_names(),
+            (std::vector<std::string>{"PRESENZE", "GRUPPI", "GIUSTIFICATIVI", "FESTIVITA"}));
+  const db::TableInfo info = db->describe("presenze");
+  EXPECT_EQ(info.name, "PRESENZE");
+  ASSERT_EQ(info.columns.size(), 14u);
+  EXPECT_EQ(info.columns[13].name, "PRES_13");
+  EXPECT_EQ(info.key_columns, (std::vector<std::string>{"PRES_0", "PRES_1"}));
+}
+
+TEST_P(AccessLayer, SeeksOnTheKeyWithoutRegardToCase) {
+  auto db = db::Database::open(presence_);
+  auto t = db->open_table("PRESENZE");
+  struct Case {
+    std::vector<std::string> key;
+    bool found;
+    std::string hours;
+  } cases[] = {
+      {{"0010000001", "20240301"}, true, "8:00"},
+      {{"0010000001", "20240302"}, true, ""},
+      {{"0010000002", "20240301"}, true, "7:30"},
+      {{"00100ABC01", "20240301"}, true, "6:00"},  // stored in lower case
+      {{"0010000001", "20240303"}, false, ""},
+      {{"001000000", "20240301"}, false, ""},
+      {{"0010000001"}, true, "8:00"},  // key prefix: first such row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key[0] + (c.key.size() > 1 ? "/" + c.key[1] : ""));
+    EXPECT_EQ(t->seek(c.key), c.found);
+    EXPECT_EQ(t->no_match(), !c.found);
+    if (c.found) {
+      EXPECT_EQ(t->field("PRES_3"), c.hours);
+    }
+  }
+  ASSERT_TRUE(t->seek({"0010000001", "20240302"}));
+  EXPECT_EQ(t->field("pres_4"), "12");
+  EXPECT_EQ(t->field("PRES_5"), "08:00");
+  EXPECT_EQ(t->field("PRES_13"), "");
+}
+
+TEST_P(AccessLayer, AccentedKeysFoldAsWindows1252) {
+  ScratchDir dir;
+  const auto file = dir.path() / "K.MDB";
+  write_database(GetParam(), file,
+                 {{"T",
+                   {{"K", ColumnType::Text, 20}, {"V", ColumnType::Text, 5}},
+                   {"K"},
+                   {{"perch\xC3\xA9", "1"}, {"citt\xC3\xA0", "2"}}}});
+  auto db = db::Database::open(file);
+  auto t = db->open_table("T");
+  EXPECT_TRUE(t->seek({"PERCH\xC9"}));  // E acute, Windows-1252
+  EXPECT_EQ(t->field("V"), "1");
+  EXPECT_TRUE(t->seek({"CITT\xC0"}));
+  EXPECT_FALSE(t->seek({"CITTA"}));  // accents stay significant
+}
+
+TEST_P(AccessLayer, RestrictedTableStillFindsOtherMonths) {
+  auto db = db::Database::open(presence_);
+  auto t = db->open_table("PRESENZE");
+  t->restrict_key(1, "202403");
+  EXPECT_TRUE(t->seek({"0010000001", "20240301"}));
+  EXPECT_TRUE(t->seek({"0010000001", "20240401"}));
+  EXPECT_EQ(t->field("PRES_3"), "4:00");
+  EXPECT_TRUE(t->seek({"0010000002", "20240301"}));
+}
+
+TEST_P(AccessLayer, TextBecomesWindows1252WithQuestionMarks) {
+  auto db = db::Database::open(presence_);
+  auto t = db->open_table("GIUSTIFICATIVI");
+  ASSERT_TRUE(t->seek({"12"}));
+  // Em dash is 0x97 in Windows-1252; Greek Omega has no place there.
+  EXPECT_EQ(t->field("GIUS_1"), "Malattia \x97 perch\xE9 ?");
+}
+
+TEST_P(AccessLayer, NumbersReadTheSameInEveryLocale) {
+  for (const char* loc : {"C", "it_IT.UTF-8", "de_DE.UTF-8", "C.UTF-8"}) {
+    if (!std::setlocale(LC_ALL, loc)) continue;
+    SCOPED_TRACE(loc);
+    auto db = db::Database::open(presence_);
+    auto t = db->open_table("GRUPPI");
+    ASSERT_TRUE(t->seek({"a"}));
+    EXPECT_EQ(t->field("GRUP_N"), "-7");
+    EXPECT_EQ(t->field("GRUP_Q"), "3.25");
+    ASSERT_TRUE(t->seek({"B"}));
+    EXPECT_EQ(t->field("GRUP_1"), "");
+    EXPECT_EQ(t->field("GRUP_N"), "");
+    EXPECT_EQ(t->field("GRUP_Q"), "0.1");
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST_P(AccessLayer, MemoComesBackWhole) {
+  auto db = db::Database::open(history_);
+  auto t = db->open_table("CEDSTORICO");
+  ASSERT_TRUE(t->seek({"0010000001", "202403", "0"}));
+  const std::string expected = utf8_to_cp1252(stored_record("0010000001", "RSSMRA80A01H501U"));
+  const std::string got = t->field("CED_DIPE");
+  EXPECT_EQ(got.size(), 15000u);
+  EXPECT_EQ(got, expected);
+  ASSERT_TRUE(t->seek({"0010000042", "202403", "0"}));
+  EXPECT_EQ(t->field("CED_DIPE"), "breve");  // short memo, stored in the row
+}
+
+TEST_P(AccessLayer, QueryFiltersOrdersAndCounts) {
+  auto db = db::Database::open(history_);
+  db::Query q{"CEDSTORICO",
+              {{"KDIPENDENTE", 1, 3, "001"},
+               {"CED_DIPE", 48, 16, "bnclgu75b02f205x"},
+               {"KPERIODO", 1, 6, "202403"},
+               {"KTIPOELAB", 1, -1, "0"}},
+              "KPERIODO",
+              {"KDIPENDENTE", "KPERIODO"}};
+  db::QueryResult r = db->query(q);
+  EXPECT_EQ(r.record_count, 2);
+  EXPECT_EQ(r.first, (std::vector<std::string>{"0010000555", "20240301"}));
+  q.where[1].value = "X' OR '1'='1";
+  r = db->query(q);
+  EXPECT_EQ(r.record_count, 0);
+  EXPECT_TRUE(r.first.empty());
+}
+
+TEST_P(AccessLayer, ErrorsCarryEngineNumbers) {
+  auto db = db::Database::open(presence_);
+  EXPECT_EQ(error_number([&] { db->open_table("NESSUNA"); }), db::kErrDbTableMissing);
+  auto t = db->open_table("FESTIVITA");
+  EXPECT_EQ(error_number([&] { t->field("FEST_1"); }), db::kErrDbNoCurrentRecord);
+  ASSERT_TRUE(t->seek({"1225"}));
+  EXPECT_EQ(error_number([&] { t->field("NESSUNO"); }), db::kErrDbItemMissing);
+  t->close();
+  EXPECT_EQ(error_number([&] { t->seek({"1225"}); }), kErrDbObjectInvalid);
+  EXPECT_EQ(error_number([&] { t->close(); }), kErrDbObjectInvalid);
+  db->close();
+  EXPECT_EQ(error_number([&] { db->close(); }), kErrDbObjectInvalid);
+
+  ScratchDir dir;
+  const auto file = dir.path() / "NOKEY.MDB";
+  write_database(GetParam(), file, {{"T", {{"A", ColumnType::Text, 5}}, {}, {{"x"}}}});
+  auto nokey = db::Database::open(file);
+  EXPECT_EQ(error_number([&] { nokey->open_table("T"); }), db::kErrDbIndexMissing);
+}
+
+TEST_P(AccessLayer, DumpsEveryRowInStorageOrder) {
+  auto db = db::Database::open(presence_);
+  std::vector<std::vector<std::string>> rows;
+  db->for_each_row("FESTIVITA", [&](const std::vector<std::string>& r) { rows.push_back(r); });
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"0101", "Capodanno"}, {"1225", "Natale"}, {"0815", "Ferragosto"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AccessLayer, ::testing::Values(DbKind::Jet, DbKind::Sqlite),
+                         [](const auto& p) { return std::string(kind_name(p.param)); });
+
+// Files that are not sound databases: a clear error naming the file, no crash.
+TEST(AccessLayerFiles, RejectsWhatIsNotADatabase) {
+  ScratchDir dir;
+  const auto good = dir.path() / "GOOD.MDB";
+  write_jet_database(good, presence_tables());
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"text", "questo non e' un database\n"},
+      {"garbage", std::string(9000, '\x5a')},
+      {"truncated to one page", bytes.substr(0, 4096)},
+      {"truncated mid-page", bytes.substr(0, bytes.size() - 100)},
+      {"header only", bytes.substr(0, 4096) + std::string(8192, '\0')},
+      {"bad version", bytes.substr(0, 0x14) + '\x09' + bytes.substr(0x15)},
+      {"sqlite header, garbage after",
+       std::string("SQLite format 3\0", 16) + std::string(5000, '\x01')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir.path() / "BAD.MDB";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << c.content;
+    }
+    try {
+      auto db = db::Database::open(file);
+      db->open_table("PRESENZE");
+      ADD_FAILURE() << "opened";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), kErrDbUnrecognised);
+      EXPECT_NE(e.detail().find(file.string()), std::string::npos) << e.detail();
+    }
+  }
+  try {
+    db::Database::open(dir.path() / "MISSING.MDB");
+    ADD_FAILURE() << "opened";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrDbFileNotFound);
+    EXPECT_EQ(e.detail(), (dir.path() / "MISSING.MDB").string());
+  }
+}
+
+}  // namespace
+}  // namespace mbc::test

@@ -1,0 +1,118 @@
+#include "databases/db_fixtures.h"
+
+#include <unistd.h>
+#include <atomic>
+
+namespace mbc::test {
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("mbc_db_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string stored_record(const std::string& code, const std::string& fiscal_code,
+                          std::size_t length) {
+  // Characters 1-2 filler, 3-12 the code, 13-47 filler, 48-63 the fiscal code.
+  std::string r = "XX" + code;
+  r.resize(12, ' ');
+  r += "ANAGRAFICA DI PROVA CON ACCENTI ";
+  r.resize(47, '.');
+  r += fiscal_code;
+  r.resize(63, ' ');
+  // UTF-8 "àèìòù" pieces: each counts as one character.
+  std::size_t chars = 63;
+  while (chars + 10 <= length) {
+    r += "\xC3\xA0"
+         "bcd\xC3\xA8"
+         "fgh\xC3\xB9"
+         "l";
+    chars += 10;
+  }
+  while (chars < length) {
+    r += "Z";
+    ++chars;
+  }
+  return r;
+}
+
+std::vector<FixtureTable> presence_tables() {
+  FixtureTable presenze;
+  presenze.name = "PRESENZE";
+  presenze.columns.push_back({"PRES_0", ColumnType::Text, 10});
+  presenze.columns.push_back({"PRES_1", ColumnType::Text, 8});
+  presenze.columns.push_back({"PRES_2", ColumnType::Text, 1});
+  for (int i = 3; i <= 13; ++i)
+    presenze.columns.push_back({"PRES_" + std::to_string(i), ColumnType::Text, 5});
+  presenze.key = {"PRES_0", "PRES_1"};
+  auto day = [](std::string emp, std::string date, std::string mark, std::string hours,
+                std::string g1, std::string h1) {
+    FixtureRow r{emp, date, mark, hours, g1, h1};
+    for (int i = 6; i <= 13; ++i) r.push_back(std::nullopt);
+    return r;
+  };
+  presenze.rows = {
+      day("0010000001", "20240301", "X", "8:00", "", ""),
+      day("0010000001", "20240302", "", "", "12", "08:00"),
+      day("0010000002", "20240301", "X", "7:30", "7", "00:30"),
+      day("00100abc01", "20240301", "X", "6:00", "", ""),
+      day("0010000001", "20240401", "X", "4:00", "", ""),
+  };
+
+  FixtureTable giustificativi{"GIUSTIFICATIVI",
+                              {{"GIUS_0", ColumnType::Text, 3},
+                               {"GIUS_1", ColumnType::Text, 50},
+                               {"GIUS_2", ColumnType::Text, 1}},
+                              {"GIUS_0"},
+                              {{"7", "Permesso retribuito", "P"},
+                               {"12", "Malattia \xE2\x80\x94 perch\xC3\xA9 \xCE\xA9", "A"}}};
+  FixtureTable festivita{"FESTIVITA",
+                         {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}},
+                         {"FEST_0"},
+                         {{"0101", "Capodanno"}, {"1225", "Natale"}, {"0815", "Ferragosto"}}};
+  FixtureTable gruppi{"GRUPPI",
+                      {{"GRUP_0", ColumnType::Text, 10},
+                       {"GRUP_1", ColumnType::Text, 50},
+                       {"GRUP_N", ColumnType::Long},
+                       {"GRUP_Q", ColumnType::Double}},
+                      {"GRUP_0"},
+                      {{"A", "Gruppo A", "-7", "3.25"}, {"B", std::nullopt, std::nullopt, "0.1"}}};
+  return {presenze, gruppi, giustificativi, festivita};
+}
+
+std::vector<FixtureTable> history_tables() {
+  FixtureTable t{"CEDSTORICO",
+                 {{"KDIPENDENTE", ColumnType::Text, 10},
+                  {"KPERIODO", ColumnType::Text, 8},
+                  {"KTIPOELAB", ColumnType::Text, 1},
+                  {"CED_DIPE", ColumnType::Memo}},
+                 {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"},
+                 {}};
+  auto add = [&](std::string key, std::string period, std::string kind, std::string fc) {
+    t.rows.push_back({key, period, kind, stored_record(key, fc)});
+  };
+  add("0010000001", "202403", "0", "RSSMRA80A01H501U");
+  add("0010000001", "202403", "1", "RSSMRA80A01H501U");
+  // Same person under another code in the same year, stored twice in the period
+  // ordering: "20240301" sorts before "20240302".
+  add("0010000777", "20240302", "0", "BNCLGU75B02F205X");
+  add("0010000555", "20240301", "0", "BNCLGU75B02F205X");
+  // Another company (first 3 characters differ) with the same fiscal code.
+  add("0020000009", "202403", "0", "VRDGPP70C03L219Z");
+  add("0010000042", "202403", "0", "short");
+  t.rows.back()[3] = "breve";
+  return {t};
+}
+
+const char* kind_name(DbKind kind) {
+  return kind == DbKind::Jet ? "Jet" : "Sqlite";
+}
+
+}  // namespace mbc::test

@@ -1,0 +1,38 @@
+#pragma once
+// The presence and history fixtures of the database tests, as data, and a scratch
+// folder per test.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/sqlite_writer.h"
+
+namespace mbc::test {
+
+// A folder under the system's temporary folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A stored employee record (UTF-8) of `length` characters with the fiscal code at
+// characters 48-63 and accented letters throughout.
+std::string stored_record(const std::string& code, const std::string& fiscal_code,
+                          std::size_t length = 15000);
+
+// "PRESENZE", "GRUPPI", "GIUSTIFICATIVI", "FESTIVITA" with a few rows.
+std::vector<FixtureTable> presence_tables();
+// "CEDSTORICO" with the records of the history tests.
+std::vector<FixtureTable> history_tables();
+
+const char* kind_name(DbKind kind);
+
+}  // namespace mbc::test
