@@ -39,23 +39,6 @@ int open_error_number(const std::filesystem::path& p) {
   return kErrPermissionDenied;
 }
 
-std::string record_length_text(const std::string& entry) {
-  return Mid(entry, 33, 5);
-}
-
-// A catalogue length must be digits (blanks allowed around them) with a value above 0.
-bool valid_record_length(const std::string& text) {
-  bool digit = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c != ' ') {
-      return false;
-    }
-  }
-  return digit && Val(text) > 0;
-}
-
 }  // namespace
 
 ArchiveFiles::~ArchiveFiles() {
@@ -107,12 +90,7 @@ std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
     raise_error(kErrFileNotFound,
                 catalogue.string() + ": manca la voce dell'archivio " + std::to_string(number));
   }
-  const std::string length_text = record_length_text(entry);
-  if (!valid_record_length(length_text)) {
-    raise_error(kErrBadRecordLength, catalogue.string() + ": archivio " + std::to_string(number) +
-                                         ", lunghezza record '" + length_text + "'");
-  }
-  st.LUNGHEZZARECORD = Val(length_text);
+  st.LUNGHEZZARECORD = Val(Mid(entry, 33, 5));
   std::string name = RTrim(Mid(entry, 4, 29));
 
   if (auto at = name.find("!:\\"); at != std::string::npos) {
@@ -168,6 +146,13 @@ double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
   ASSEGNANUMEROFILE(rt, n);
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, n, with_folder);
+  // A record length of 0 (or no digits) would make every record the same empty
+  // text; stop on it rather than read an archive that way.
+  const double length = rt.settings.LUNGHEZZARECORD;
+  if (!(length >= 1) || length != std::floor(length)) {
+    raise_error(kErrBadRecordLength,
+                "VDBASE.DAT: lunghezza record dell'archivio " + CStr(n) + " non valida");
+  }
   const auto path = resolve_suite_path(name);
   FileSlot& s = rt.files.slot(i);
   s.handle = open_native(path, mode == OpenMode::kReadWrite ? "r+b" : "rb");

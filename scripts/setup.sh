@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a Debian machine; safe to run again (it
+# installs only what is missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3
+  mdbtools mdbtools-dev libglib2.0-dev
+  clang-format
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Test-only tool: an independent Access reader, pinned in tests/tools/package-lock.json.
+if [ -f tests/tools/package.json ] && [ ! -d tests/tools/node_modules ]; then
+  echo "setup: installing the test tools from npm"
+  npm ci --prefix tests/tools --no-audit --no-fund --loglevel=error
+fi
+echo "setup: ok"

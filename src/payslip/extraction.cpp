@@ -1,0 +1,165 @@
+#include "payslip/extraction.h"
+
+#include "foundation/archive_files.h"
+#include "foundation/basic.h"
+#include "foundation/cp1252.h"
+#include "foundation/descriptors.h"
+#include "foundation/errors.h"
+#include "foundation/repository.h"
+#include "foundation/values.h"
+
+namespace mbc {
+namespace {
+
+using namespace MBREPOSITORY;
+
+constexpr int kCompanies = 1;
+constexpr int kEmployees = 2;
+constexpr int kSectors = 8;
+constexpr int kExtraction = 115;
+constexpr int kLayoutFiles[] = {364, 365, 366};
+
+class Hourglass {
+ public:
+  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
+  ~Hourglass() { ui_.busy(false); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  Interaction& ui_;
+};
+
+void set_divisor(RunContext& ctx) {
+  const double p467 = RepoRN(ctx.rt, P467);
+  ctx.ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
+}
+
+// Reads the company record into DITX$.
+void read_company(RunContext& ctx, double company) {
+  LEGGIREC(ctx.rt, kCompanies, company);
+  ctx.rt.buffers[Buffer::DITX] = ctx.rt.files.buffer(kCompanies);
+}
+
+// Reads the employee record into DIPX$; true when it exists.
+bool read_employee(RunContext& ctx, double employee) {
+  const bool exists = LEGGIREC(ctx.rt, kEmployees, employee) != 1;
+  ctx.rt.buffers[Buffer::DIPX] = ctx.rt.files.buffer(kEmployees);
+  return exists;
+}
+
+}  // namespace
+
+bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
+  Runtime& rt = ctx.rt;
+  rt.push("LibLeggiEstrazione");
+  Hourglass hourglass(rt.ui);
+  ctx.elenco.reset();
+  FAIOPEN(rt, kCompanies);
+  FAIOPEN(rt, kExtraction);
+  FAIOPEN(rt, kEmployees);
+  double previous_company = 0;
+  for (double counter = 1;; ++counter) {
+    if (LEGGIREC(rt, kExtraction, counter) == 1) break;
+    const std::string record = rt.files.buffer(kExtraction);
+    if (record == "9999999999") break;
+    const double company = Val(Mid(record, 1, 3));
+    const double employee = Val(Mid(record, 7, 4));
+    bool skip = false;
+    if (company != previous_company) {
+      previous_company = company;
+      read_company(ctx, company);
+      if (RepoRN(rt, T261) == 99) {
+        rt.ui.message("La ditta '" + Str(company) + "' non esiste.", kStyleInformation, "Verdemar");
+        skip = true;
+      }
+    }
+    if (!(employee > 0) || skip) continue;
+    const bool exists = read_employee(ctx, employee);
+    set_divisor(ctx);
+    if (!exists && RepoRN(rt, P359) != 0) continue;
+    EntryEstrazione e;
+    e.Ditta = company;
+    e.DescDitta = Format(RepoRN(rt, T001), "000") + " " + Trim(RepoR(rt, T002));
+    e.CodGruppo = Mid(record, 4, 3);
+    e.Dipendente = employee;
+    e.DescDipendente = Mid(Format(Val(RepoR(rt, P001)), "0000000000"), 7, 4) + " " +
+                       Trim(RepoR(rt, P002)) + " " + Trim(RepoR(rt, P003));
+    e.NumReparto = RepoRN(rt, P173);
+    ctx.elenco.entries.push_back(std::move(e));
+  }
+  CHIUDIFILE(rt, 0);
+  return true;
+}
+
+bool SpuntaEstrazione(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  Hourglass hourglass(rt.ui);
+  rt.push("SpuntaEstrazione");
+  double previous_company = 0;
+  bool skip = false;
+  for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
+    EntryEstrazione& e = ctx.elenco[i];
+    if (e.Ditta != previous_company) {
+      previous_company = e.Ditta;
+      read_company(ctx, e.Ditta);
+      const double sector = RepoRN(rt, T067);
+      if (sector == 0) {
+        skip = true;
+      } else {
+        const bool missing = LEGGIREC(rt, kSectors, sector) == 1;
+        rt.buffers[Buffer::SETX] = rt.files.buffer(kSectors);
+        if (missing || Left(rt.buffers[Buffer::SETX], 2) == "99") {
+          rt.ui.message(
+              "Il record settori della ditta '" + TESTOINTERO(e.Ditta) + "' non esiste.\r\n",
+              kStyleInformation, "Verdemar");
+          skip = true;
+        } else {
+          skip = false;
+        }
+      }
+    }
+    if (skip) {
+      e.Ditta = 0;
+      continue;
+    }
+    read_employee(ctx, e.Dipendente);
+    set_divisor(ctx);
+    if (RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1) e.Ditta = 0;
+  }
+  std::vector<EntryEstrazione> kept;
+  for (long i = 1; i <= ctx.elenco.upper_bound(); ++i)
+    if (ctx.elenco[i].Ditta != 0) kept.push_back(std::move(ctx.elenco[i]));
+  ctx.elenco.reset();
+  for (auto& e : kept) ctx.elenco.entries.push_back(std::move(e));
+  return true;
+}
+
+bool CaricaScorporo(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  rt.push("CaricaScorporo");
+  // The fixed print layout: the header writer reads only this cell.
+  ElemScorporo& cell = ctx.ws.TabScorporo[8][6];
+  cell.Colonna = 55;
+  cell.Larghezza = 16;
+  cell.AllineaDestra = 0;
+  cell.ColonnaTesto = 55;
+  for (int file : kLayoutFiles) {
+    FAIOPENIO(rt, file, TextMode::kInput);
+    std::string line;
+    while (LINEINPUT(rt, file, line)) {
+      if (cp1252_upper(line).find("VOID") != std::string::npos) continue;
+      if (Val(Right(line, 4)) == 0) continue;
+      const long row = static_cast<long>(Val(Mid(line, 74, 2)));
+      const long slot = static_cast<long>(Val(Mid(line, 76, 2))) + 1;
+      if (row < 0 || row >= 70 || slot < 0 || slot > 12)
+        raise_error(kErrSubscript, "archivio " + std::to_string(file) + ": " + line);
+      // The values such a line carries serve the suite's printed payslip, not this
+      // export: only its place in the layout is checked.
+    }
+    CHIUDIFILE(rt, file);
+  }
+  return true;
+}
+
+}  // namespace mbc

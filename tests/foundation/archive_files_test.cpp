@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/archive_files.h"
+#include "foundation/errors.h"
+#include "foundation/runtime.h"
+#include "support/fake_interaction.h"
+#include "support/installation.h"
+#include "support/process.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ArchiveFilesTest : public ::testing::Test {
+ protected:
+  ArchiveFilesTest() : inst(test::make_temp_dir("mbc-archive")), rt(ui) {
+    rt.settings.PERCORSOARCHIVI = inst.archives().string();
+  }
+  ~ArchiveFilesTest() override { fs::remove_all(inst.root()); }
+
+  int error_of(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const RunTimeError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+
+  test::Installation inst;
+  test::FakeInteraction ui;
+  Runtime rt;
+};
+
+TEST_F(ArchiveFilesTest, ReadsRecordsByNumberAndReportsTheEnd) {
+  inst.declare_file(1, "PRIMO.DAT", 40);
+  inst.declare_file(3, "TRE.DAT", 120);  // entry 3 covers bytes 159-237 of the catalogue
+  for (int r = 1; r <= 5; ++r) inst.put_record(3, r, "RECORD" + std::to_string(r));
+  EXPECT_EQ(FAIOPEN(rt, 3), 120);
+  EXPECT_EQ(rt.files.buffer(3), std::string(120, ' '));
+  EXPECT_EQ(LEGGIREC(rt, 3, 5), 0);  // bytes 481-600: the last whole record
+  EXPECT_EQ(rt.files.buffer(3).substr(0, 7), "RECORD5");
+  EXPECT_EQ(rt.files.buffer(3).size(), 120u);
+  EXPECT_EQ(rt.files.slot(3).last_record, 5);
+  EXPECT_EQ(LEGGIREC(rt, 3, 6), 1);
+  EXPECT_EQ(rt.files.buffer(3), std::string(120, ' '));
+  EXPECT_EQ(rt.trace.slot(rt.trace.index()), "LEGGIREC (3-6)");
+}
+
+TEST_F(ArchiveFilesTest, PartialLastRecordIsFilledWithBlanks) {
+  inst.declare_file(4, "CORTO.DAT", 10);
+  std::ofstream(inst.archives() / "CORTO.DAT", std::ios::binary) << "ABCDEFGHIJKLM";
+  FAIOPEN(rt, 4);
+  EXPECT_EQ(LEGGIREC(rt, 4, 2), 1);
+  EXPECT_EQ(rt.files.buffer(4), "KLM       ");
+}
+
+TEST_F(ArchiveFilesTest, NameTemplates) {
+  inst.declare_file(5, "PLAIN.DAT", 10);
+  inst.declare_file(6, "D###.DAT", 10);
+  inst.declare_file(7, "!:\\ARCH.DAT", 10);
+  inst.declare_file(8, "TASK$$.DAT", 10);
+  bool folder = true;
+  EXPECT_EQ(DAMMIFILE(rt, 5, folder), inst.archives().string() + "\\PLAIN.DAT");
+
+  rt.settings.DITTAOPEN = "7";
+  EXPECT_EQ(DAMMIFILE(rt, 6, folder), inst.archives().string() + "\\D007.DAT");
+  EXPECT_EQ(rt.settings.DITTAOPEN, "");
+  rt.settings.DITTAOPEN = "1234";
+  EXPECT_EQ(DAMMIFILE(rt, 6, folder), inst.archives().string() + "\\D234.DAT");
+
+  rt.settings.UNITAOPEN = "B:";
+  EXPECT_EQ(DAMMIFILE(rt, 7, folder), "B:\\ARCH.DAT");
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(rt.settings.UNITAOPEN, "");
+
+  folder = false;
+  EXPECT_EQ(DAMMIFILE(rt, 8, folder), "TASK$$.DAT");  // no task file: the marker stays
+  rt.settings.NUMEROTASK = "07";
+  EXPECT_EQ(DAMMIFILE(rt, 8, folder), "TASK07.DAT");
+  EXPECT_EQ(rt.trace.slot(rt.trace.index()), "DAMMIFILE$ (8)");
+}
+
+TEST_F(ArchiveFilesTest, MissingNamingValueEndsTheProgramWithItsMessage) {
+  inst.declare_file(10, "D###.DAT", 10);
+  inst.declare_file(11, "A**.DAT", 10);
+  inst.declare_file(12, "R@@.DAT", 10);
+  inst.declare_file(13, "P%%.DAT", 10);
+  const struct {
+    int file;
+    const char* message;
+  } cases[] = {
+      {10, "ERRORE OPEN FILE - MANCA DITTAOPEN 10"},
+      {11, "ERRORE OPEN - MANCA ANNO - CSTR(NUMEROBASE)"},
+      {12, "ERRORE OPEN - MANCA REGIONE - CSTR(NUMEROBASE)"},
+      {13, "ERRORE OPEN - MANCA PROVINCIA - CSTR(NUMEROBASE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ui.shown.clear();
+    bool folder = true;
+    EXPECT_THROW(DAMMIFILE(rt, c.file, folder), ProgramEnd);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, c.message);
+    EXPECT_EQ(ui.shown[0].style, kStyleOk);
+  }
+}
+
+TEST_F(ArchiveFilesTest, BadInputGivesTheRunTimeError) {
+  EXPECT_EQ(error_of([&] { FAIOPEN(rt, 1); }), kErrFileNotFound);  // no VDBASE.DAT yet
+  inst.declare_file(1, "UNO.DAT", 10);
+  inst.declare_file(2, "MANCA.DAT", 10);
+  inst.put_catalogue_entry(3, "   ZERO.DAT                     00000");
+  inst.put_catalogue_entry(4, "   LETTERE.DAT                  ABCDE");
+  inst.put_record(1, 1, "X");
+  EXPECT_EQ(error_of([&] { FAIOPEN(rt, 2); }), kErrFileNotFound);
+  EXPECT_EQ(error_of([&] { FAIOPEN(rt, 3); }), kErrBadRecordLength);
+  EXPECT_EQ(error_of([&] { FAIOPEN(rt, 4); }), kErrBadRecordLength);
+  EXPECT_EQ(error_of([&] { FAIOPEN(rt, 9); }), kErrFileNotFound);  // beyond the catalogue
+  EXPECT_EQ(error_of([&] { FAIOPEN(rt, 601); }), kErrSubscript);
+  EXPECT_EQ(error_of([&] { LEGGIREC(rt, -1, 1); }), kErrSubscript);
+  EXPECT_EQ(FAIOPEN(rt, 0), 0);
+  EXPECT_EQ(FAIOPEN(rt, -3), 0);
+
+  FAIOPEN(rt, 1);
+  rt.files.buffer(1) = "SHORT";
+  EXPECT_EQ(error_of([&] { LEGGIREC(rt, 1, 1); }), kErrBadRecordLength);
+  rt.files.buffer(1) = std::string(10, ' ');
+  EXPECT_EQ(error_of([&] { SCRIVIREC(rt, 1, 1, "TOO LONG FOR IT"); }), kErrBadRecordLength);
+}
+
+TEST_F(ArchiveFilesTest, WritesOnlyTheRecordAndOnlyWhenOpenedForWriting) {
+  inst.declare_file(138, "CONTAT.DAT", 8);
+  for (int r = 1; r <= 3; ++r) inst.put_record(138, r, "REC" + std::to_string(r) + "ABCD");
+  const std::string before = read_file(inst.archives() / "CONTAT.DAT");
+
+  FAIOPEN(rt, 138);
+  EXPECT_EQ(error_of([&] { SCRIVIREC(rt, 138, 2, "XXXXXXXX"); }), kErrPathFileAccess);
+  EXPECT_EQ(read_file(inst.archives() / "CONTAT.DAT"), before);
+
+  FAIOPEN(rt, 138, OpenMode::kReadWrite);
+  LEGGIREC(rt, 138, 2);
+  rt.files.buffer(138).replace(0, 3, "NEW");
+  SCRIVIREC(rt, 138, 2);
+  CHIUDIFILE(rt, 138);
+  std::string expected = before;
+  expected.replace(8, 3, "NEW");
+  EXPECT_EQ(read_file(inst.archives() / "CONTAT.DAT"), expected);
+  EXPECT_EQ(rt.files.buffer(138).substr(0, 3), "NEW");  // the buffer outlives the close
+  CHIUDIFILE(rt, 138);                                  // closing a closed slot does nothing
+}
+
+TEST_F(ArchiveFilesTest, NamesFromWindowsAreFoundWithoutRegardToCase) {
+  inst.declare_file(1, "VdDitte.Dat", 10);
+  fs::rename(inst.archives() / "VDBASE.DAT", inst.archives() / "vdbase.dat");
+  std::ofstream(inst.archives() / "VDDITTE.DAT", std::ios::binary) << "0123456789";
+  FAIOPEN(rt, 1);
+  LEGGIREC(rt, 1, 1);
+  EXPECT_EQ(rt.files.buffer(1), "0123456789");
+}
+
+}  // namespace
+}  // namespace mbc

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the real command-line program for end-to-end tests.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mbc::test {
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args`, the current environment plus `env`, and no standard
+// input; collects stdout, stderr and the exit status.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& env = {});
+
+// The command-line program of this build.
+ProcessResult run_cli(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {});
+
+// A fresh empty folder under the system's temporary folder.
+std::string make_temp_dir(const std::string& prefix);
+
+}  // namespace mbc::test
