@@ -1,7 +1,9 @@
-// Prints every user table of an Access file as JSON, read with mdb-reader (an
-// implementation independent of libmdb): {"TABLE": {"columns": [...], "rows":
-// [[...], ...]}}. Values: text as is, numbers as JavaScript prints them, null as
-// null. Used by the tests to check the Access files they write.
+// Prints every user table of an Access file as read by mdb-reader, an
+// implementation independent of libmdb, for the tests that check the Access files
+// they write. One line per table ("T<TAB>name<TAB>column<TAB>column...") followed
+// by one line per row ("R<TAB>cell<TAB>cell..."); a NULL cell is \N, and
+// backslash, tab, CR and LF inside a value are written \\, \t, \r and \n. Text is
+// UTF-8; numbers are as JavaScript prints them.
 import { readFileSync } from "node:fs";
 import MDBReader from "mdb-reader";
 
@@ -10,13 +12,16 @@ if (!file) {
   console.error("usage: node dump_mdb.mjs FILE");
   process.exit(2);
 }
+const escape = (v) =>
+  v === null || v === undefined
+    ? "\\N"
+    : String(v).replace(/[\\\t\r\n]/g, (c) => ({ "\\": "\\\\", "\t": "\\t", "\r": "\\r", "\n": "\\n" })[c]);
 const reader = new MDBReader(readFileSync(file));
-const out = {};
+const lines = [];
 for (const name of reader.getTableNames()) {
   const table = reader.getTable(name);
   const columns = table.getColumnNames();
-  const rows = table.getData().map((r) =>
-    columns.map((c) => (r[c] === null || r[c] === undefined ? null : String(r[c]))));
-  out[name] = { columns, rows };
+  lines.push(["T", name, ...columns].map((v, i) => (i === 0 ? v : escape(v))).join("\t"));
+  for (const row of table.getData()) lines.push(["R", ...columns.map((c) => escape(row[c]))].join("\t"));
 }
-process.stdout.write(JSON.stringify(out));
+process.stdout.write(lines.join("\n") + "\n");
