@@ -104,6 +104,7 @@ std::vector<FixtureTable> history_tables() {
   // ordering: "20240301" sorts before "20240302".
   add("0010000777", "20240302", "0", "BNCLGU75B02F205X");
   add("0010000555", "20240301", "0", "BNCLGU75B02F205X");
+  add("0010000888", "202403", "0", "FRRNNA90D44F839Y");
   // Another company (first 3 characters differ) with the same fiscal code.
   add("0020000009", "202403", "0", "VRDGPP70C03L219Z");
   add("0010000042", "202403", "0", "short");

@@ -1,0 +1,200 @@
+// The presence database and the history store routines, on both backends.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "databases/db_fixtures.h"
+#include "databases/history_store.h"
+#include "databases/presence_database.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
+
+namespace mbc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingUi : public Interaction {
+ public:
+  struct Shown {
+    std::string text, title;
+    int style;
+  };
+  std::vector<Shown> shown;
+  void message(std::string_view text, int style, std::string_view title) override {
+    shown.push_back({std::string(text), std::string(title), style});
+  }
+  bool ask(std::string_view, int, std::string_view) override { return true; }
+  bool retry_write(std::string_view, std::string_view) override { return false; }
+  void busy(bool) override {}
+  void yield() override {}
+  void progress(long, long, std::string_view) override {}
+};
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PresenceAndHistory : public ::testing::TestWithParam<DbKind> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(PresenceAndHistory, ModelIsCopiedOnlyWhenTheDatabaseIsMissing) {
+  const fs::path model = dir_.path() / "VDPREXXX.MDB";
+  const fs::path database = dir_.path() / "VDPRES.MDB";
+  EXPECT_FALSE(PresenceDatabase::prepare(dir_.path()));  // neither exists
+  EXPECT_FALSE(fs::exists(database));
+
+  write_database(GetParam(), model, presence_tables());
+  EXPECT_TRUE(PresenceDatabase::prepare(dir_.path()));
+  EXPECT_EQ(read_all(database), read_all(model));
+  PresenceDatabase p;
+  p.open(dir_.path());
+  p.open_tables();
+  EXPECT_TRUE(p.presenze().seek({"0010000001", "20240301"}));
+
+  { std::ofstream(database, std::ios::binary | std::ios::trunc) << "mine"; }
+  EXPECT_FALSE(PresenceDatabase::prepare(dir_.path()));  // both exist: nothing copied
+  EXPECT_EQ(read_all(database), "mine");
+}
+
+TEST_P(PresenceAndHistory, OpensTheFourTablesAndClosesTolerantly) {
+  write_database(GetParam(), dir_.path() / "VDPRES.MDB", presence_tables());
+  PresenceDatabase p;
+  // The unload closes when no run opened anything: nothing is raised.
+  p.close_tables();
+  p.close_database();
+  EXPECT_THROW(p.presenze(), RunTimeError);
+
+  p.open(dir_.path());
+  p.open_tables();
+  EXPECT_TRUE(p.giustificativi().seek({"7"}));
+  EXPECT_EQ(p.giustificativi().field("GIUS_2"), "P");
+  EXPECT_TRUE(p.festivita().seek({"1225"}));
+  EXPECT_FALSE(p.festivita().seek({"1226"}));
+  p.close_tables();
+  p.close_tables();  // already closed: 3420 skipped
+  p.close_database();
+  p.close_database();
+  EXPECT_FALSE(p.presenze().is_open());
+}
+
+TEST_P(PresenceAndHistory, MissingPresenceDatabaseReachesTheCaller) {
+  PresenceDatabase p;
+  try {
+    p.open(dir_.path());
+    FAIL() << "opened";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrDbFileNotFound);
+  }
+}
+
+TEST_P(PresenceAndHistory, FindsTheStoredRecord) {
+  write_database(GetParam(), dir_.path() / "VD202403.MDB", history_tables());
+  HistoryStore h;
+  h.open(dir_.path(), "2024", "03");
+  EXPECT_EQ(h.name(), "VD202403.MDB");
+  h.open_table();
+  EXPECT_EQ(h.find("0010000001", "202403", "0"),
+            utf8_to_cp1252(stored_record("0010000001", "RSSMRA80A01H501U")));
+  EXPECT_EQ(h.find("0010000001", "202403", "2"), "");
+  EXPECT_EQ(h.find("0010000099", "202403", "0"), "");
+  h.close_recordsets();
+  h.close_recordsets();
+  h.close_database();
+  h.close_database();
+}
+
+TEST_P(PresenceAndHistory, PreviousYearsSearchByFiscalCode) {
+  write_database(GetParam(), dir_.path() / "VD202403.MDB", history_tables());
+  HistoryStore h;
+  h.open(dir_.path(), "2024", "03");
+  h.open_table();
+  struct Case {
+    const char* name;
+    std::string key, fiscal_code, period, kind;
+    int not_found;
+    std::string key_after;
+  } cases[] = {
+      {"other code", "0010000123", "FRRNNA90D44F839Y", "202403", "0", 0, "0010000888"},
+      // Stored under two other codes: the first by "KPERIODO" wins.
+      {"two other codes", "0010000123", "BNCLGU75B02F205X", "202403", "0", 1, "0010000555"},
+      {"own code", "0010000001", "RSSMRA80A01H501U", "202403", "1", 0, "0010000001"},
+      {"other company", "0010000009", "VRDGPP70C03L219Z", "202403", "0", 1, "0010000009"},
+      {"no such code", "0010000001", "XXXXXX00X00X000X", "202403", "0", 1, "0010000001"},
+      {"quote", "0010000001", "RSS'MRA80A01H501", "202403", "0", 1, "0010000001"},
+      {"sql text", "0010000001", "' OR ''='", "202403", "0", 1, "0010000001"},
+      {"sql in period", "0010000001", "RSSMRA80A01H501U", "2024' OR '1'='1", "0", 1, "0010000001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string key = c.key;
+    const std::string record = utf8_to_cp1252(stored_record(c.key, c.fiscal_code, 100));
+    const int flag = h.CEDO_RICERCA_DIPE_ANNIPREC(key, record, c.period, c.kind);
+    EXPECT_EQ(key, c.key_after);
+    // Found by the search under a period longer than YYYYMM ("20240301"), the
+    // record is then sought on the period itself, which finds nothing.
+    EXPECT_EQ(flag, c.not_found);
+  }
+  // Nothing was harmed: the table still answers.
+  EXPECT_FALSE(h.find("0010000001", "202403", "0").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PresenceAndHistory,
+                         ::testing::Values(DbKind::Jet, DbKind::Sqlite),
+                         [](const auto& p) { return std::string(kind_name(p.param)); });
+
+TEST(HistoryStoreNames, OneFileFor2008AndOnePerMonthOtherwise) {
+  EXPECT_EQ(HistoryStore::file_name("2008", "05"), "VDCU2008.MDB");
+  EXPECT_EQ(HistoryStore::file_name("2009", "05"), "VD200905.MDB");
+  EXPECT_EQ(HistoryStore::file_name("2024", "12"), "VD202412.MDB");
+}
+
+TEST(PresenceTexts, HoursToMinutes) {
+  struct Case {
+    std::string text;
+    long minutes;
+    bool message;
+  } cases[] = {
+      {"8:30", 510, false}, {"08:30", 510, false},   {"830", 0, true}, {"  ", 0, false},
+      {"", 0, false},       {"100:05", 6005, false}, {"8", 0, true},   {":30", 30, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.text + "]");
+    RecordingUi ui;
+    EXPECT_EQ(ConvOreInMinuti(c.text, ui), c.minutes);
+    ASSERT_EQ(ui.shown.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(ui.shown[0].text, "ERRORE HH:MM " + c.text);
+      EXPECT_EQ(ui.shown[0].title, "ERRORE");
+    }
+  }
+}
+
+TEST(PresenceTexts, MinutesToHours) {
+  EXPECT_EQ(ConvMinutiInOre(0), "");
+  EXPECT_EQ(ConvMinutiInOre(125), "02:05");
+  EXPECT_EQ(ConvMinutiInOre(510), "08:30");
+  EXPECT_EQ(ConvMinutiInOre(6005), "00:05");  // 100 hours keep their last two digits
+}
+
+TEST(PresenceTexts, Dates) {
+  struct Case {
+    std::string ymd, dmy;
+  } cases[] = {
+      {"20230229", ""},  {"20240229", "29/02/2024"}, {"21000229", "29/02/2100"},
+      {"20240431", ""},  {"20240430", "30/04/2024"}, {"20241231", "31/12/2024"},
+      {"20241301", ""},  {"20240100", ""},           {"2024011", ""},
+      {"202401011", ""}, {"2024AB01", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConvDataAMGinGMA(c.ymd), c.dmy) << c.ymd;
+  EXPECT_TRUE(ControllaDataGMA(" 01/01/2024 "));
+  EXPECT_FALSE(ControllaDataGMA("1/01/2024"));
+  EXPECT_FALSE(ControllaDataGMA("01-01-2024"));
+}
+
+}  // namespace
+}  // namespace mbc::test
