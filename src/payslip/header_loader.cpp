@@ -1,0 +1,212 @@
+#include "payslip/header_loader.h"
+
+#include <array>
+#include <string>
+
+#include "foundation/basic.h"
+#include "foundation/descriptors.h"
+#include "foundation/errors.h"
+#include "foundation/repository.h"
+#include "foundation/values.h"
+
+namespace mbc {
+namespace {
+
+using namespace MBREPOSITORY;
+
+// The holder whose archives stored birth years of the 2000s with the century "19".
+constexpr const char* kStudioSecoloErrato = "12300000011";
+
+class Hourglass {
+ public:
+  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
+  ~Hourglass() { ui_.busy(false); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  Interaction& ui_;
+};
+
+struct Indirizzo {
+  const FieldDescriptor& via;
+  const FieldDescriptor& comune;
+};
+// The company's main address, then the four alternative ones, by the employee's P821.
+const std::array<Indirizzo, 5> kIndirizzi{{
+    {T004, T006},
+    {T531, T532},
+    {T533, T534},
+    {T535, T536},
+    {T537, T538},
+}};
+
+struct PosizioneInail {
+  const FieldDescriptor& codice;
+  const FieldDescriptor& tariffa;
+};
+// The company's nine INAIL positions, by the employee's P032 (1-9).
+const std::array<PosizioneInail, 9> kPosizioniInail{{
+    {T045, T306},
+    {T046, T308},
+    {T047, T310},
+    {T048, T312},
+    {T049, T314},
+    {T050, T316},
+    {T051, T318},
+    {T079, T320},
+    {T080, T322},
+}};
+
+// Pay elements of slots 22 to 34, in slot order.
+const std::array<const FieldDescriptor*, 13> kElementiPaga{
+    &P058, &P198, &P061, &P060, &P062, &P063, &P064, &P065, &P066, &P067, &P353, &P354, &P355};
+
+struct ElementoDitta {
+  const FieldDescriptor& codice;
+  const FieldDescriptor& descrizione;
+};
+// The company's nine additional pay elements, titles of slots 36 to 44.
+const std::array<ElementoDitta, 9> kElementiDitta{{
+    {T038, TA47},
+    {T039, TA48},
+    {T040, TA49},
+    {T041, TA50},
+    {T042, TA51},
+    {T043, TA52},
+    {T255, TA53},
+    {T256, TA54},
+    {T257, TA55},
+}};
+
+// Pads with blanks or cuts on the right to exactly `width` characters.
+std::string fit(const std::string& text, long width) {
+  return Left(text + Space(width), width);
+}
+
+std::string periodo(const std::string& data_elab) {
+  return Mid(data_elab, 3, 2) + "/" + Mid(data_elab, 5, 4);
+}
+
+// Slots shared by both modes: company name, fiscal code, code triple and period.
+void carica_ditta(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  auto& testa = ctx.ws.TestaCedolino;
+  testa[2] = RepoRF(rt, T002) + RepoRF(rt, T003);
+  testa[3] = RepoRF(rt, T012);
+  testa[7] = RepoR(rt, T001) + " " + RepoR(rt, P176) + " " + RepoR(rt, P177);
+  testa[16] = periodo(ctx.ws.DataElab);
+}
+
+void carica_individuale(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  WorkingSet& ws = ctx.ws;
+  auto& testa = ws.TestaCedolino;
+
+  testa[1] = RepoRF(rt, P102);
+  const double scelta_indirizzo = RepoRN(rt, P821);
+  for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
+    if (scelta_indirizzo != static_cast<double>(i)) continue;
+    testa[4] = RepoRF(rt, kIndirizzi[i].via);
+    // The alternative towns are 30 characters; the column has room for 20.
+    const std::string comune = RepoRF(rt, kIndirizzi[i].comune);
+    testa[5] = i == 0 ? comune : Left(comune, 20);
+  }
+  carica_ditta(ctx);
+
+  const double posizione = RepoRN(rt, P032);
+  for (std::size_t i = 0; i < kPosizioniInail.size(); ++i) {
+    if (posizione != static_cast<double>(i + 1)) continue;
+    testa[6] = fit(RepoRF(rt, kPosizioniInail[i].codice), 13) +
+               fit(RepoR(rt, kPosizioniInail[i].tariffa), 4);
+  }
+
+  testa[8] = Trim(RepoRF(rt, P002));
+  ws.NomeDip2 = Trim(RepoRF(rt, P003));
+  testa[9] = RepoRF(rt, P004);
+  testa[10] = RepoR(rt, P124) + RepoR(rt, P018);
+  testa[11] = RepoRF(rt, P039);
+  testa[12] = RepoRF(rt, P013);
+  if (RepoRN(rt, P017) != 0) {
+    testa[13] = RepoRF(rt, P017);
+    if (RepoRN(rt, P866) != 0) testa[13] = RepoRF(rt, P866);
+  }
+  testa[14] = RepoRF(rt, P005);
+  testa[15] = RepoRF(rt, P006);
+  if (rt.settings.CODFISCSTUDIO == kStudioSecoloErrato && Mid(testa[14], 5, 4) == "1900") {
+    testa[14] = Left(testa[14], 4) + "2000" + Mid(testa[14], 9);
+  }
+  if (RepoRN(rt, P027) != 0) {
+    const std::string scatto = RepoRF(rt, P027);
+    testa[18] = Mid(scatto, 1, 2) + "/" + Mid(scatto, 3, 4);
+  }
+  testa[19] = RepoRF(rt, T018);
+  if (RepoRN(rt, F044) != 1) {
+    testa[20] = RepoRF(rt, P251);
+    testa[21] = FORMATTADECIMALI(RepoRN(rt, P208), 5);
+  }
+
+  double totale = 0;
+  for (std::size_t i = 0; i < kElementiPaga.size(); ++i) {
+    std::string& slot = testa[22 + i];
+    slot = FORMATTADECIMALI(RepoRN(rt, *kElementiPaga[i]), 5);
+    totale += Val(slot);
+  }
+  testa[35] = FORMATTADECIMALI(totale, 5);
+  // The print layout has room for a ten-character amount with four decimals.
+  for (std::size_t s = 22; s <= 35; ++s) {
+    std::string& slot = testa[s];
+    if (slot.size() == 10 && slot.back() == '0') slot = FORMATTADECIMALI(Val(slot), 4);
+  }
+
+  for (std::size_t k = 0; k < kElementiDitta.size(); ++k) {
+    testa[36 + k] =
+        RepoRF(rt, kElementiDitta[k].codice) + RepoRF(rt, kElementiDitta[k].descrizione);
+  }
+}
+
+void conta_riepilogo(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  WorkingSet& ws = ctx.ws;
+  const double collaboratore = RepoRN(rt, P447);
+  const bool qualifica_9 = RepoRN(rt, P045) == 9;
+  const double socio = RepoRN(rt, P160);
+  if (collaboratore == 1 && !qualifica_9 && socio == 0) {
+    ws.NumCollaboratori += 1;
+  } else if (collaboratore == 0 && !qualifica_9 && socio == 0) {
+    ws.NumDipendenti += 1;
+  } else if ((collaboratore == 0 && !qualifica_9 && socio == 1) ||
+             (collaboratore == 0 && qualifica_9 && socio == 0) ||
+             (collaboratore == 1 && qualifica_9 && (socio == 1 || socio == 0))) {
+    ws.NumSoci += 1;
+  }
+}
+
+void carica_riepilogo(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  auto& testa = ctx.ws.TestaCedolino;
+  carica_ditta(ctx);
+  testa[4] = RepoRF(rt, T004);
+  testa[5] = RepoRF(rt, T006);
+  conta_riepilogo(ctx);
+}
+
+}  // namespace
+
+bool CaricaTestaCedolino(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  rt.push("CaricaTestaCedolino");
+  Hourglass hourglass(rt.ui);
+  try {
+    if (ctx.ws.ModoRiepilogo) {
+      carica_riepilogo(ctx);
+    } else {
+      carica_individuale(ctx);
+    }
+  } catch (const RunTimeError& e) {
+    GESTIONEERRORE(rt, e.number(), e.description());
+  }
+  return true;
+}
+
+}  // namespace mbc
