@@ -59,22 +59,26 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
   FAIOPEN(rt, kExtraction);
   FAIOPEN(rt, kEmployees);
   double previous_company = 0;
+  bool company_missing = false;
   for (double counter = 1;; ++counter) {
     if (LEGGIREC(rt, kExtraction, counter) == 1) break;
     const std::string record = rt.files.buffer(kExtraction);
     if (record == "9999999999") break;
     const double company = Val(Mid(record, 1, 3));
     const double employee = Val(Mid(record, 7, 4));
-    bool skip = false;
+    // A record without a company number names no company record to read.
+    if (!(company > 0)) continue;
     if (company != previous_company) {
       previous_company = company;
       read_company(ctx, company);
-      if (RepoRN(rt, T261) == 99) {
+      company_missing = RepoRN(rt, T261) == 99;
+      if (company_missing) {
         rt.ui.message("La ditta '" + Str(company) + "' non esiste.", kStyleInformation, "Verdemar");
-        skip = true;
       }
     }
-    if (!(employee > 0) || skip) continue;
+    // Every record of a missing company is left out, not only its first: its employees
+    // cannot be exported without their company.
+    if (!(employee > 0) || company_missing) continue;
     const bool exists = read_employee(ctx, employee);
     set_divisor(ctx);
     if (!exists && RepoRN(rt, P359) != 0) continue;

@@ -1,0 +1,177 @@
+#include "support/demo_installation.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "foundation/cp1252.h"
+#include "foundation/descriptors.h"
+#include "support/repository_files.h"
+#include "support/standard_files.h"
+
+namespace mbc::test {
+namespace {
+
+using namespace MBREPOSITORY;
+
+// Windows-1252 texts: \xD2 O-grave, \xC8 E-grave, \xD9 U-grave, \xC0 A-grave.
+constexpr std::array kSurnames{
+    "ROSSI",        "BIANCHI",  "ESPOSITO",   "ROMANO",     "COLOMBO",  "RICCI",   "MARINO",
+    "GRECO",        "BRUNO",    "GALLO",      "CONTI",      "DE LUCA",  "MANCINI", "COSTA",
+    "GIORDANO",     "RIZZO",    "LOMBARDI",   "MORETTI",    "BARBIERI", "FONTANA", "SANTORO",
+    "MARIANI",      "RINALDI",  "CARUSO",     "FERRARA",    "GALLI",    "MARTINI", "LEONE",
+    "LONGO",        "GENTILE",  "MARTINELLI", "VITALE",     "LOMBARDO", "SERRA",   "COPPOLA",
+    "PELLICAN\xD2", "CANT\xD9", "D'ANGELO",   "SANTAG\xC0", "FABBRI"};
+constexpr std::array kNames{
+    "MARIO",  "GIULIA",  "GENNARO", "FRANCESCA", "LUCA",     "CHIARA", "NICOL\xD2",
+    "SARA",   "MATTEO",  "ELENA",   "GIOSU\xC8", "ANNA",     "ANDREA", "MARTINA",
+    "DAVIDE", "ALESSIA", "SIMONE",  "VALENTINA", "FEDERICO", "ILARIA", "NO\xC8"};
+constexpr std::array kTowns{"MILANO", "NAPOLI", "TORINO", "BERGAMO", "SALERNO", "FORL\xCC"};
+
+struct Company {
+  int number;
+  const char* name;
+  const char* fiscal_code;
+  const char* address;
+  const char* town;
+};
+constexpr std::array kDemoCompanies{
+    Company{1, "OFFICINE MECCANICHE BRAMBILLA", "01234560157", "VIA DELL'INDUSTRIA 12",
+            "SESTO SAN GIOVANNI"},
+    Company{2, "PANIFICIO FRATELLI ESPOSITO", "04567890633", "CORSO UMBERTO I 88", "NAPOLI"},
+    Company{3, "STUDIO TECNICO DE LUCA", "09876540017", "PIAZZA CAVOUR 3", "TORINO"},
+};
+
+std::string digits(long value, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*ld", width, value);
+  return buf;
+}
+
+std::string company_name(int c) {
+  if (c <= static_cast<int>(kDemoCompanies.size()))
+    return kDemoCompanies[static_cast<std::size_t>(c - 1)].name;
+  return "AZIENDA DIMOSTRATIVA " + std::to_string(c);
+}
+
+struct Employee {
+  int number;
+  int company;
+  int group;       // sub-company (extraction group code)
+  int department;  // P173
+  std::string record;
+};
+
+std::string company_record(const Installation& inst, int c, int sector_record) {
+  std::string r = inst.blank_record(kCompanies);
+  const Company* known = c <= static_cast<int>(kDemoCompanies.size())
+                             ? &kDemoCompanies[static_cast<std::size_t>(c - 1)]
+                             : nullptr;
+  set_number(r, T001, c);
+  set_field(r, T002, company_name(c));
+  set_field(r, T012, known ? known->fiscal_code : digits(10000000000L + c, 11));
+  set_field(r, T004, known ? known->address : "VIA ROMA 1");
+  set_field(r, T006, known ? known->town : "MILANO");
+  set_field(r, T067, digits(sector_record, 4));
+  set_field(r, T018, "METALMECCANI");
+  set_field(r, T045, "12345678/90");
+  set_field(r, T306, "0722");
+  return r;
+}
+
+std::string employee_record(const Installation& inst, const Employee& e,
+                            const std::string& ddmmyyyy) {
+  std::string r = inst.blank_record(kEmployees);
+  const std::size_t i = static_cast<std::size_t>(e.number - 1);
+  const std::string surname = kSurnames[i % kSurnames.size()];
+  const std::string name = kNames[(i * 5 + i / 4) % kNames.size()];
+  const std::string code = digits(e.company, 3) + digits(e.number, 7);
+  set_field(r, P001, code);
+  set_field(r, P002, surname + " " + name);
+  if (e.number % 4 == 0) set_field(r, P003, kNames[(i + 3) % kNames.size()]);
+  // A fiscal code in the usual shape; unique per employee.
+  set_field(r, P004,
+            cp1252_upper(surname.substr(0, 3)) + "XYZ80A01F205" +
+                std::string(1, static_cast<char>('A' + e.number % 26)));
+  set_field(r, P005, "0101" + digits(1960 + (e.number * 3) % 40, 4));
+  set_field(r, P006, kTowns[i % kTowns.size()]);
+  set_field(r, P013, "0103" + digits(2005 + e.number % 18, 4));
+  set_number(r, P176, e.group);
+  set_number(r, P177, e.number);
+  set_number(r, P173, e.department);
+  set_number(r, P032, 1);
+  set_field(r, P102, digits(e.number, 4));
+  set_number(r, P058, 1650.12 + e.number);
+  set_number(r, P198, 528.2);
+  const std::string month_year = ddmmyyyy.substr(2, 6);
+  switch (e.number % 40) {
+    case 5:  // hired inside the month
+      set_field(r, P013, "10" + month_year);
+      break;
+    case 9:  // leaves inside the month
+      set_field(r, P017, "20" + month_year);
+      break;
+    case 12:  // a partner kept in the list
+      set_number(r, P045, 9);
+      set_number(r, P415, 1);
+      break;
+    case 17:  // a collaborator
+      set_number(r, P447, 1);
+      break;
+    case 23:  // a partner the payroll does not process
+      set_number(r, P045, 9);
+      set_number(r, P415, 0);
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+}  // namespace
+
+void write_demo_installation(Installation& inst, const DemoSpec& spec) {
+  declare_standard_files(inst);
+  inst.put_record(kProcessing, 1, processing_record(spec.processing_date, '0', ' '));
+  inst.put_record(kFixedData, 1, "");
+  std::string holder = "STUDIO PAGHE ROSSI & BIANCHI";
+  holder.resize(30, ' ');
+  inst.put_record(kHolder, 1, holder + "01928374650");
+  inst.put_task_file("01 POSTAZIONE CONTABILITA'");
+  inst.put_stored_settings(inst.archives().string(), inst.programs().string());
+  for (int layout : {kLayout1, kLayout2, kLayout3})
+    inst.put_text_file(layout, {std::string(72, ' ') + "VOID" + std::string(4, ' ')});
+  std::string marks(80, ' ');
+  marks.replace(76, 4, "0000");
+  inst.put_record(kExportMarks, 35, marks);
+  RepositoryFiles::standard().write(inst);
+
+  // Sectors: one record per company; its first two characters are not "99".
+  for (int c = 1; c <= spec.companies; ++c) {
+    std::string s = inst.blank_record(kSectors);
+    s.replace(0, 2, "01");
+    inst.put_record(kSectors, c, s);
+    inst.put_record(kCompanies, c, company_record(inst, c, c));
+  }
+
+  std::vector<Employee> employees;
+  for (int n = 1; n <= spec.employees; ++n) {
+    Employee e;
+    e.number = n;
+    e.company = 1 + (n - 1) * spec.companies / spec.employees;
+    // The first company has two sub-companies and two departments.
+    e.group = e.company == 1 ? 1 + n % 2 : 1;
+    e.department = e.company == 1 ? (n % 3 == 0 ? 20 : 10) : 10;
+    e.record = employee_record(inst, e, spec.processing_date);
+    inst.put_record(kEmployees, n, e.record);
+    employees.push_back(std::move(e));
+  }
+  long r = 1;
+  for (const auto& e : employees)
+    inst.put_record(kExtraction, r++, extraction_record(e.company, e.group, e.number));
+  inst.put_record(kExtraction, r, "9999999999");
+}
+
+}  // namespace mbc::test
