@@ -115,9 +115,10 @@ class FieldDescriptor {
 
   // A descriptor written in the code. Anything but a well-formed descriptor of a known
   // buffer, whose short name belongs to that buffer, fails to compile.
+  // A literal of another length matches no constructor.
   template <std::size_t N>
-  consteval FieldDescriptor(const char (&text)[N]) {  // NOLINT: literals convert on purpose
-    static_assert(N == kTextLength + 1, "a field descriptor has exactly 23 characters");
+  requires(N == kTextLength + 1) consteval FieldDescriptor(
+      const char (&text)[N]) {  // NOLINT: literals convert on purpose
     const std::string_view t(text, kTextLength);
     const Buffer b = buffer_named(t.substr(0, 5));
     if (b == Buffer::kCount) malformed("unknown record buffer");
