@@ -1,0 +1,416 @@
+#include "export/tail_rows.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "foundation/basic.h"
+#include "foundation/descriptors.h"
+#include "foundation/errors.h"
+#include "foundation/repository.h"
+
+namespace mbc {
+
+namespace {
+
+constexpr std::string_view kMascheraImporto = "#########0.#0";
+constexpr int kGiorniGriglia = 31;  // the title line always has 31 day groups
+constexpr int kColonneGiorno = 13;
+constexpr int kVociLegenda = 20;  // four texts of five entries
+constexpr int kVociPerTesto = 5;
+constexpr long kLarghezzaDescrizione = 22;
+
+constexpr std::array<std::string_view, 7> kGiorniSettimana = {"Lu", "Ma", "Me", "Gi",
+                                                              "Ve", "Sa", "Do"};
+constexpr std::array<std::string_view, 5> kCampiCodice = {"PRES_4", "PRES_6", "PRES_8", "PRES_10",
+                                                          "PRES_12"};
+constexpr std::array<std::string_view, 5> kCampiOre = {"PRES_5", "PRES_7", "PRES_9", "PRES_11",
+                                                       "PRES_13"};
+
+// A ";" or a line break inside a text taken from a file would shift every later
+// column of the row or split it in two.
+std::string pulito(std::string text) {
+  for (char& c : text) {
+    if (c == ';' || c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+void virgola_decimale(std::string& text) {
+  const auto point = text.find('.');
+  if (point != std::string::npos) text[point] = ',';
+}
+
+// What the format service accepts as a number: an optional sign, digits and at most
+// one point, with at least one digit.
+bool numerico(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  bool digits = false;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digits = true;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+std::string importo(double value, bool virgola) {
+  std::string out = Format(value, kMascheraImporto);
+  if (virgola) virgola_decimale(out);
+  return out;
+}
+
+// An amount column from a copy of the slot. The widths of the tail only ever showed
+// by cutting leading digits, since every column is trimmed; an amount keeps them all.
+// A slot that holds a composed text (the allowance months) passes as it is.
+std::string colonna_importo(std::string_view slot, bool virgola) {
+  std::string t = Trim(slot);
+  if (numerico(t)) return importo(Val(t), virgola);
+  if (virgola) virgola_decimale(t);
+  return pulito(std::move(t));
+}
+
+std::string colonna_testo(std::string_view slot, bool virgola) {
+  std::string t = Trim(slot);
+  if (virgola) virgola_decimale(t);
+  return pulito(std::move(t));
+}
+
+class Riga {
+ public:
+  explicit Riga(std::string& row) : row_(row) {}
+  void col(std::string_view text) {
+    row_ += text;
+    row_ += ';';
+  }
+  void vuote(int n) { row_.append(static_cast<std::size_t>(n), ';'); }
+
+ private:
+  std::string& row_;
+};
+
+void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, Riga& riga) {
+  const auto& s = ws.CodaValori;
+  const bool riepilogo = ws.ModoRiepilogo;
+  auto imp = [&](int slot) {
+    riga.col(colonna_importo(s[static_cast<std::size_t>(slot)], virgola));
+  };
+  auto txt = [&](int slot) { riga.col(colonna_testo(s[static_cast<std::size_t>(slot)], virgola)); };
+  auto coppia = [&](int a, int b) {
+    riga.col(colonna_importo(s[static_cast<std::size_t>(a)], virgola) + " " +
+             colonna_importo(s[static_cast<std::size_t>(b)], virgola));
+  };
+
+  if (riepilogo) {
+    riga.vuote(6);
+  } else {
+    for (int i = 1; i <= 7; ++i) imp(i);
+  }
+  imp(8);
+  imp(9);
+  riga.vuote(1);
+  for (int i = 10; i <= 12; ++i) imp(i);
+  if (riepilogo) {
+    riga.vuote(2);
+  } else {
+    imp(13);
+    imp(14);
+  }
+  txt(15);
+  txt(16);
+  if (riepilogo) {
+    riga.vuote(1);
+  } else {
+    txt(17);
+  }
+  for (int i = 18; i <= 34; ++i) imp(i);
+  coppia(35, 40);
+  txt(36);
+  imp(37);
+  if (riepilogo) {
+    imp(38);
+  } else {
+    coppia(38, 41);
+  }
+  coppia(39, 42);
+  for (int i = 43; i <= 47; ++i) imp(i);
+  // Minus slot 50 plus slot 48, worked on the values: a negative slot 50 keeps its
+  // amount instead of turning into "--".
+  {
+    const std::string t50 = Trim(s[50]);
+    const std::string t48 = Trim(s[48]);
+    const double meno = numerico(t50) ? -Val(t50) : 0.0;
+    const double piu = numerico(t48) ? Val(t48) : 0.0;
+    riga.col(importo(meno, virgola) + "+" + importo(piu, virgola));
+  }
+  imp(51);
+  riga.col(pulito(Trim(s[52])));
+  if (riepilogo) {
+    riga.vuote(12);
+    return;
+  }
+  for (int i = 53; i <= 58; ++i) imp(i);
+  // The net-pay breakdown does not apply when slot 59 is 0: its columns stay, empty,
+  // so the day groups keep their titles.
+  if (Val(s[59]) != 0) {
+    for (int i = 59; i <= 64; ++i) imp(i);
+  } else {
+    riga.vuote(6);
+  }
+}
+
+// A date field DDMMYYYY as YYYYMM, empty when the date is 0.
+std::string mese_data(Runtime& rt, const FieldDescriptor& d, int& giorno) {
+  giorno = 0;
+  if (RepoRN(rt, d) == 0) return std::string();
+  const std::string raw = RepoR(rt, d);
+  giorno = static_cast<int>(Val(Left(raw, 2)));
+  return Mid(raw, 5, 4) + Mid(raw, 3, 2);
+}
+
+// DDMM of a four-character date field, as MMDD.
+std::string mmgg(Runtime& rt, const FieldDescriptor& d) {
+  const std::string raw = RepoR(rt, d);
+  return Mid(raw, 3, 2) + Left(raw, 2);
+}
+
+std::string due_cifre(int n) {
+  return Right("00" + std::to_string(n), 2);
+}
+
+// The justifications met in the month, by the value of their code. Values of 1000
+// and more have no place of their own to be refused from: they are listed after the
+// smaller ones, in the same order by value.
+using Legenda = std::map<double, std::pair<std::string, std::string>>;
+
+void annota_giustificativo(Legenda& legenda, const std::string& codice, std::string descrizione) {
+  const double valore = round_half_even(Val(codice));
+  if (!std::isfinite(valore)) return;
+  legenda[valore] = {codice, std::move(descrizione)};
+}
+
+std::string testo_legenda(const Legenda& legenda) {
+  std::array<std::string, 4> testi;
+  int n = 0;
+  for (const auto& [valore, voce] : legenda) {
+    // Code 0 (and anything below 1) is never listed.
+    if (valore < 1) continue;
+    if (n == kVociLegenda) break;
+    std::string& t = testi[static_cast<std::size_t>(n / kVociPerTesto)];
+    t += voce.first + " " +
+         Left(voce.second + Space(kLarghezzaDescrizione), kLarghezzaDescrizione) + " ";
+    ++n;
+  }
+  return testi[0] + " " + testi[1] + " " + testi[2] + " " + testi[3];
+}
+
+struct Dipendente {
+  std::string codice;  // the 10 raw characters
+  std::string mese_assunzione, mese_cessazione;
+  int giorno_assunzione = 0, giorno_cessazione = 0;
+  bool escluso_presenze = false;           // P768
+  bool senza_presenze_orarie = false;      // P447 = 1 with P138 and P766 at 0
+  std::string festa_fiscale, festa_ditta;  // MMDD
+};
+
+struct Periodo {
+  std::string aaaamm;
+  int mese = 0;
+  int anno = 0;
+  int giorni = 0;
+};
+
+Periodo periodo_presenze(const std::string& mmaaaa) {
+  Periodo p;
+  const std::string mm = Left(mmaaaa, 2);
+  const std::string aaaa = Mid(mmaaaa, 4, 4);
+  p.aaaamm = aaaa + mm;
+  p.mese = static_cast<int>(Val(mm));
+  p.anno = static_cast<int>(Val(aaaa));
+  if (mm == "01" || mm == "03" || mm == "05" || mm == "07" || mm == "08" || mm == "10" ||
+      mm == "12") {
+    p.giorni = 31;
+  } else if (mm == "02") {
+    p.giorni = days_in_month(2, p.anno);
+  } else {
+    p.giorni = 30;
+  }
+  return p;
+}
+
+class GrigliaPresenze {
+ public:
+  GrigliaPresenze(Runtime& rt, PresenceDatabase& db, const Dipendente& dip, const Periodo& per,
+                  bool segni_presenza)
+      : rt_(rt), db_(db), dip_(dip), per_(per), segni_(segni_presenza) {}
+
+  // The 13 columns of day d, label first.
+  std::array<std::string, kColonneGiorno> giorno(int d);
+  const Legenda& legenda() const { return legenda_; }
+
+ private:
+  long minuti(const std::string& ore) { return ConvOreInMinuti(ore, rt_.ui); }
+
+  Runtime& rt_;
+  PresenceDatabase& db_;
+  const Dipendente& dip_;
+  const Periodo& per_;
+  bool segni_;
+  Legenda legenda_;
+};
+
+std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
+  std::array<std::string, kColonneGiorno> c{};
+  if ((dip_.mese_cessazione == per_.aaaamm && dip_.giorno_cessazione < d) ||
+      (dip_.mese_assunzione == per_.aaaamm && dip_.giorno_assunzione > d) ||
+      dip_.escluso_presenze) {
+    c[0] = " ";
+    return c;
+  }
+  const int settimana = (Weekday(d, per_.mese, per_.anno) + 5) % 7;  // Monday = 0
+  c[0] = due_cifre(d) + " " + std::string(kGiorniSettimana[static_cast<std::size_t>(settimana)]);
+
+  db::Table& presenze = db_.presenze();
+  if (!presenze.seek({dip_.codice, per_.aaaamm + due_cifre(d)})) return c;
+  if (dip_.senza_presenze_orarie) return c;
+
+  const std::string pres2 = Trim(presenze.field("PRES_2"));
+  const std::string pres3 = Trim(presenze.field("PRES_3"));
+  long minuti_presenza = 0;
+  long minuti_altri = 0;
+  std::string tipo;  // type of the last justification found in the catalogue
+  bool codici_vuoti = true;
+  for (std::size_t k = 0; k < kCampiCodice.size(); ++k) {
+    const std::string codice = Trim(presenze.field(kCampiCodice[k]));
+    c[2 + 2 * k] = pulito(codice);
+    if (!codice.empty()) {
+      codici_vuoti = false;
+      db::Table& giustificativi = db_.giustificativi();
+      if (giustificativi.seek({codice})) {
+        annota_giustificativo(legenda_, pulito(codice),
+                              pulito(Trim(giustificativi.field("GIUS_1"))));
+        tipo = Trim(giustificativi.field("GIUS_2"));
+      }
+    }
+    const std::string ore = Trim(presenze.field(kCampiOre[k]));
+    c[3 + 2 * k] = pulito(ore);
+    const long m = minuti(ore);
+    if (tipo == "P") {
+      minuti_presenza += m;
+    } else {
+      minuti_altri += m;
+    }
+  }
+
+  const std::string mmdd = due_cifre(per_.mese) + due_cifre(d);
+  const bool festivo =
+      db_.festivita().seek({mmdd}) || mmdd == dip_.festa_fiscale || mmdd == dip_.festa_ditta;
+
+  std::string stato;
+  if (festivo) {
+    stato = pres3;
+    // Both conditions are always evaluated: a malformed ordinary time on a holiday is
+    // reported even when the justifications already make it a worked day.
+    const bool senza_giustificate = minuti_presenza <= 0;
+    const bool senza_ordinarie = minuti(pres3) <= 0;
+    if (senza_giustificate && senza_ordinarie) stato = "F";
+  } else if (!pres2.empty() || !pres3.empty()) {
+    if (pres3.empty() && codici_vuoti) stato = "R";
+  } else if (minuti_presenza <= 0 && minuti_altri == 0 && codici_vuoti) {
+    stato = "R";
+  }
+
+  const bool fisso = stato == "F" || stato == "R";
+  if (!segni_) {
+    if (!fisso) stato = pres3;
+    c[12] = ConvMinutiInOre(minuti_presenza);
+  } else if (!pres3.empty() || minuti_presenza > 0) {
+    stato = "P";
+  } else if (!pres2.empty()) {
+    if (minuti_altri != 0) {
+      stato = "A";
+    } else if (codici_vuoti) {
+      stato = "R";
+    }
+  }
+  c[1] = pulito(std::move(stato));
+  return c;
+}
+
+Dipendente dati_dipendente(Runtime& rt) {
+  namespace R = MBREPOSITORY;
+  Dipendente dip;
+  dip.codice = RepoR(rt, R::P001);
+  dip.mese_cessazione = mese_data(rt, R::P017, dip.giorno_cessazione);
+  dip.mese_assunzione = mese_data(rt, R::P013, dip.giorno_assunzione);
+  dip.escluso_presenze = RepoRN(rt, R::P768) != 0;
+  dip.senza_presenze_orarie =
+      RepoRN(rt, R::P447) == 1 && RepoRN(rt, R::P138) == 0 && RepoRN(rt, R::P766) == 0;
+  dip.festa_fiscale = mmgg(rt, R::F161);
+  dip.festa_ditta = mmgg(rt, R::T030);
+  return dip;
+}
+
+bool scrivi_righe_coda(RunContext& ctx, const ExportOptions& opts, PresenceDatabase& presence) {
+  Runtime& rt = ctx.rt;
+  WorkingSet& ws = ctx.ws;
+  const bool individuale = !ws.ModoRiepilogo;
+  Riga riga(ws.RigaCorrente);
+  scrivi_colonne_coda(ws, opts.ChkVirgola, riga);
+
+  Legenda legenda;
+  if (opts.CheckMMAGG) {
+    riga.vuote(kGiorniGriglia * kColonneGiorno);
+  } else {
+    const Periodo per = periodo_presenze(opts.txtmmaapres);
+    const Dipendente dip = dati_dipendente(rt);
+    if (!dip.mese_cessazione.empty() && dip.mese_cessazione < per.aaaamm) {
+      ws.RigaCorrente.clear();
+      return false;
+    }
+    db::Table& presenze = presence.presenze();
+    // Only this month's days are sought: the table keeps only them in memory.
+    if (presenze.info().key_columns.size() >= 2) presenze.restrict_key(1, per.aaaamm);
+
+    GrigliaPresenze griglia(rt, presence, dip, per, opts.Chkmensilizzato);
+    for (int d = 1; d <= per.giorni; ++d) {
+      const auto colonne = griglia.giorno(d);
+      if (individuale) {
+        for (const auto& c : colonne) riga.col(c);
+      } else {
+        riga.vuote(kColonneGiorno);
+      }
+    }
+    // A shorter month leaves the groups of its missing days empty.
+    riga.vuote((kGiorniGriglia - per.giorni) * kColonneGiorno);
+    legenda = griglia.legenda();
+  }
+  if (individuale) {
+    riga.col(testo_legenda(legenda));
+  } else {
+    riga.vuote(1);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ScriviRigheCoda(RunContext& ctx, const ExportOptions& opts, PresenceDatabase& presence) {
+  ctx.rt.push("ScriviRigheCoda");
+  try {
+    return scrivi_righe_coda(ctx, opts, presence);
+  } catch (const RunTimeError& e) {
+    GESTIONEERRORE(ctx.rt, e.number(), e.description());
+  }
+}
+
+}  // namespace mbc
