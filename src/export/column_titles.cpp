@@ -1,0 +1,169 @@
+#include "export/column_titles.h"
+
+#include <array>
+#include <cstddef>
+
+#include "foundation/basic.h"
+#include "foundation/descriptors.h"
+#include "foundation/repository.h"
+
+namespace mbc {
+
+namespace {
+
+using namespace MBREPOSITORY;
+
+struct ElementoPaga {
+  const FieldDescriptor& codice;
+  const FieldDescriptor& descrizione;
+};
+const std::array<ElementoPaga, 9> kElementiPaga{{
+    {T038, TA47},
+    {T039, TA48},
+    {T040, TA49},
+    {T041, TA50},
+    {T042, TA51},
+    {T043, TA52},
+    {T255, TA53},
+    {T256, TA54},
+    {T257, TA55},
+}};
+
+constexpr std::array<const char*, 13> kTitoliGiorno{
+    "GG TIMBRATURA", "ORE PRESENZA", "COD.GIUS1",   "ORE GIUS1", "COD.GIUS2",
+    "ORE GIUS2",     "COD.GIUS3",    "ORE GIUS3",   "COD.GIUS4", "ORE GIUS4",
+    "COD.GIUS5",     "ORE GIUS5",    "TOT.ORE LAV."};
+constexpr int kGiorniTitolati = 31;
+
+// The header writer may already have put the decimal comma into a slot; the test for
+// "has a value" must not read 12,50 as 12 or 0,50 as 0.
+double valore_slot(const std::string& slot) {
+  std::string testo = slot;
+  if (const auto virgola = testo.find(','); virgola != std::string::npos) testo[virgola] = '.';
+  return Val(testo);
+}
+
+class RigaTitoli {
+ public:
+  void add(const std::string& titolo) {
+    riga_ += titolo;
+    riga_ += ';';
+  }
+  void add_empty(int quanti) { riga_.append(static_cast<std::size_t>(quanti), ';'); }
+  std::string take() { return std::move(riga_); }
+
+ private:
+  std::string riga_;
+};
+
+}  // namespace
+
+std::string CREADESCRIZIONI(RunContext& ctx, const ExportOptions& /*opts*/) {
+  Runtime& rt = ctx.rt;
+  WorkingSet& ws = ctx.ws;
+  rt.push("CREADESCRIZIONI");
+  auto& testa = ws.TestaCedolino;
+  for (std::size_t k = 0; k < kElementiPaga.size(); ++k) {
+    testa[36 + k] = RepoRF(rt, kElementiPaga[k].codice) + RepoRF(rt, kElementiPaga[k].descrizione);
+  }
+  const bool riepilogo = ws.ModoRiepilogo;
+  const auto& etichette = ws.CodaEtichette;
+
+  RigaTitoli t;
+  for (const char* titolo : {"MATR.DIP.",
+                             "RAGIONE SOCIALE",
+                             "CODICE FISCALE",
+                             "INDIRIZZO DITTA",
+                             "COMUNE DITTA",
+                             "POSIZIONE INAIL V.TARIF.",
+                             "DITTA SOTTOD. COD.DIP.",
+                             "COGNOME E NOME",
+                             "CODICE FISCALE",
+                             "INDIRIZZO RESIDENZA",
+                             "COMUNE RESIDENZA",
+                             "PROVINCIA",
+                             "COD.COMUNE",
+                             "QUALIFICA",
+                             "COD.INDIVIDUALE INPS",
+                             "DATA ASSUNZIONE",
+                             "DATA CESSAZIONE",
+                             "DATA DI NASCITA",
+                             "COMUNE DI NASCITA",
+                             "PERIODO",
+                             "DATA ELABORAZIONE",
+                             "DATA SCATTI/N.SC.MAT."}) {
+    t.add(titolo);
+  }
+  if (riepilogo) {
+    // A summary row has one field more after the kind text (the end of the head-count
+    // text) and one column fewer at the start of the tail: the extra empty title here
+    // and the missing allowance title below keep every column under its own title.
+    t.add("TIPO RIEPILOGO");
+    t.add_empty(3);
+  } else {
+    t.add("MATRICOLA INPS");
+    t.add("PAGA GIORNALIERA");
+    t.add("PAGA ORARIA");
+  }
+  for (const char* titolo : {"MINIMO TABELLARE", "CONTINGENZA", "SCATTI", "SUPERMINIMO ASSORB."}) {
+    t.add(titolo);
+  }
+  for (std::size_t k = 0; k < kElementiPaga.size(); ++k) {
+    t.add(valore_slot(testa[26 + k]) != 0 ? Trim(testa[36 + k]) : std::string());
+  }
+  t.add("TOTALE");
+  t.add("NUMERO VOCI");
+
+  for (const char* titolo :
+       {"FERIE QUOTA MENSILE", "RID.OR. QUOTA MENSILE", "FERIE QUOTA MATURATA",
+        "RID.OR. QUOTA MATURATA", "FERIE QUOTA GODUTA", "RID.OR. QUOTA GODUTA"}) {
+    t.add(titolo);
+  }
+  if (!riepilogo) t.add("A.N.F." + Trim(ws.CodaValori[65]));
+  t.add("ACCANTON. TFR");
+  t.add_empty(1);
+  t.add("IMPONIBILE TFR");
+  t.add("IMP.INAIL");
+  t.add(Trim(etichette[1]));
+  if (riepilogo) {
+    t.add("SOC. DITTA");
+    t.add("*******");
+    t.add("*******");
+  } else {
+    t.add("PROGR.IMP.FISCALE");
+    t.add("PROGR.DETRAZIONI");
+    t.add("PROGR.IMPOSTA");
+  }
+  t.add("GG INPS");
+  t.add("GG MINIM.");
+  t.add("SETT.INPS");
+  for (std::size_t j = 1; j <= 4; ++j) {
+    t.add("IMPONIBILE " + Trim(etichette[2 * j]));
+    t.add("RIT. " + Trim(etichette[2 * j + 1]));
+  }
+  t.add("IMPONIBILE " + Trim(etichette[10]));
+  t.add("RIT. ");
+  t.add("IMPONIBILE ");
+  t.add("RIT. " + Trim(etichette[11]));
+  for (const char* titolo :
+       {"IMPONIBILE FISCALE", "IMPOSTA LORDA", "DETRAZIONI", "CONG.CREDITO", "IMPOSTA NETTA",
+        "IMPONIBILE FISCALE", "RIDUZIONI", "REDD.IMPONIBILE", "ALIQUOTA MEDIA", "IMPOSTA NETTA",
+        "TOT.A.N.F.ARR.", "TOT.TRAT.LEGGE", "TOT.A.N.F.MESE", "TOT.RITENUTE", "TOT.COMPETENZE",
+        "ARROT.MESE", "NETTO"}) {
+    t.add(titolo);
+  }
+  // The installation holder's name, then the first three of the six deduction amounts
+  // worked out at the year-end adjustment or at leaving.
+  for (const char* titolo : {"STUDIO", "DETRAZIONE LAV.DIP.", "DETRAZIONE ULTERIORE",
+                             "DETRAZIONE NO CON.", "DETR.CONIUGE", "DETR.FIGLI", "DETR.ASC."}) {
+    t.add(titolo);
+  }
+  t.add_empty(6);
+  for (int giorno = 1; giorno <= kGiorniTitolati; ++giorno) {
+    for (const char* titolo : kTitoliGiorno) t.add(titolo);
+  }
+  t.add("DETTAGLIO ASS./PRES.");
+  return t.take();
+}
+
+}  // namespace mbc
