@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "cli/console_interaction.h"
+#include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "payslip/startup.h"
 
@@ -74,23 +77,86 @@ int usage(std::ostream& err, const std::string& what) {
   return 2;
 }
 
-// Until the export run exists, the command line reports the list it would export.
-class ListingHost : public ExportWindowHost {
+// The export window without widgets: one run with the choices of the flags.
+class CliExportHost : public ExportWindowHost {
  public:
-  explicit ListingHost(std::ostream& out) : out_(out) {}
+  explicit CliExportHost(const ExportRequest& req) : req_(req) {}
   bool show_modal(RunContext& ctx) override {
-    out_ << "Dipendenti da elaborare: " << ctx.elenco.upper_bound() << "\n";
-    for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
-      const auto& e = ctx.elenco[i];
-      out_ << cp1252_to_utf8(e.DescDitta) << ";" << cp1252_to_utf8(e.CodGruppo) << ";"
-           << cp1252_to_utf8(e.DescDipendente) << ";\n";
-    }
+    ExportWindow window(ctx);
+    window.Form_Load();
+    static constexpr const char* kKinds[] = {"individuale", "ditta", "sottoditta", "reparto"};
+    for (int k = 0; k < 4; ++k)
+      if (req_.kind == kKinds[k]) window.optTipoStampa_Click(k);
+    if (!req_.payslip.empty()) window.opts.txtmmaaced = utf8_to_cp1252(req_.payslip);
+    if (!req_.attendance.empty()) window.opts.txtmmaapres = utf8_to_cp1252(req_.attendance);
+    window.opts.ChkVirgola = !req_.decimal_point;
+    window.opts.Chkmensilizzato = req_.presence_marks;
+    window.opts.CheckMMAGG = req_.extra_month;
+    ran = true;
+    completed = window.cmdSalvaCedo_Click();
+    report = window.report;
+    window.Form_Unload();
     return true;
   }
 
+  bool ran = false;
+  bool completed = false;
+  ExportReport report;
+
  private:
-  std::ostream& out_;
+  const ExportRequest& req_;
 };
+
+std::string json_text(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+void print_report(std::ostream& out, const CliExportHost& host, const ConsoleInteraction& ui) {
+  out << "Resoconto:\n";
+  for (const auto& f : host.report.files)
+    out << "  file " << f.name << ": " << f.rows << " righe\n";
+  for (const auto& s : host.report.skipped)
+    out << "  escluso " << s.employee << ": " << s.reason << "\n";
+  out << "  avvisi: " << ui.warnings().size() << "\n";
+}
+
+bool write_json_report(const std::string& path, int status, const CliExportHost& host,
+                       const ConsoleInteraction& ui) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "{\n  \"status\": " << status
+      << ",\n  \"completed\": " << (host.completed ? "true" : "false") << ",\n  \"files\": [";
+  for (std::size_t i = 0; i < host.report.files.size(); ++i) {
+    const auto& f = host.report.files[i];
+    out << (i ? ", " : "") << "{\"name\": " << json_text(f.name) << ", \"rows\": " << f.rows << "}";
+  }
+  out << "],\n  \"skipped\": [";
+  for (std::size_t i = 0; i < host.report.skipped.size(); ++i) {
+    const auto& s = host.report.skipped[i];
+    out << (i ? ", " : "") << "{\"employee\": " << json_text(s.employee)
+        << ", \"reason\": " << json_text(s.reason) << "}";
+  }
+  out << "],\n  \"warnings\": [";
+  for (std::size_t i = 0; i < ui.warnings().size(); ++i)
+    out << (i ? ", " : "") << json_text(ui.warnings()[i]);
+  out << "],\n  \"messages\": [";
+  for (std::size_t i = 0; i < ui.messages().size(); ++i)
+    out << (i ? ", " : "") << json_text(ui.messages()[i]);
+  out << "]\n}\n";
+  return static_cast<bool>(out);
+}
 
 int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
   ExportRequest req;
@@ -130,9 +196,15 @@ int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
   RunContext ctx(ui);
   ctx.rt.settings.archives_override = p.archives;
   ctx.rt.settings.programs_override = p.programs;
-  ListingHost host(out);
-  const int status = MAIN(ctx, host);
+  CliExportHost host(req);
+  int status = MAIN(ctx, host);
   if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
+  if (status == 0 && !host.completed) status = 1;  // a "No" or a run that did not finish
+  if (host.ran) print_report(out, host, ui);
+  if (!req.report.empty() && !write_json_report(req.report, status, host, ui)) {
+    err << "mbcedoxls-cli: impossibile scrivere " << req.report << "\n";
+    if (status == 0) status = 1;
+  }
   return status;
 }
 

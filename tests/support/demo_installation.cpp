@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
 #include "support/repository_files.h"
@@ -64,6 +65,12 @@ struct Employee {
   std::string record;
 };
 
+// The employee code: company, sub-company and employee number, the three fields it
+// spans in the employee record.
+std::string employee_key(const Employee& e) {
+  return digits(e.company, 3) + digits(e.group, 3) + digits(e.number, 4);
+}
+
 std::string company_record(const Installation& inst, int c, int sector_record) {
   std::string r = inst.blank_record(kCompanies);
   const Company* known = c <= static_cast<int>(kDemoCompanies.size())
@@ -87,7 +94,7 @@ std::string employee_record(const Installation& inst, const Employee& e,
   const std::size_t i = static_cast<std::size_t>(e.number - 1);
   const std::string surname = kSurnames[i % kSurnames.size()];
   const std::string name = kNames[(i * 5 + i / 4) % kNames.size()];
-  const std::string code = digits(e.company, 3) + digits(e.number, 7);
+  const std::string code = employee_key(e);
   set_field(r, P001, code);
   set_field(r, P002, surname + " " + name);
   if (e.number % 4 == 0) set_field(r, P003, kNames[(i + 3) % kNames.size()]);
@@ -128,6 +135,100 @@ std::string employee_record(const Installation& inst, const Employee& e,
       break;
   }
   return r;
+}
+
+// The attendance of the month: weekdays of 8 hours, a few absences with their
+// justification, Saturdays and Sundays without a record.
+std::vector<FixtureTable> presence_tables(const std::vector<Employee>& employees,
+                                          const std::string& ddmmyyyy) {
+  FixtureTable presenze{"PRESENZE",
+                        {{"PRES_0", ColumnType::Text, 10},
+                         {"PRES_1", ColumnType::Text, 8},
+                         {"PRES_2", ColumnType::Text, 1}}};
+  for (int i = 3; i <= 13; ++i)
+    presenze.columns.push_back({"PRES_" + std::to_string(i), ColumnType::Text, 5});
+  presenze.key = {"PRES_0", "PRES_1"};
+  const int month = std::stoi(ddmmyyyy.substr(2, 2));
+  const int year = std::stoi(ddmmyyyy.substr(4, 4));
+  const int days = days_in_month(month, year);
+  const std::size_t per_employee = static_cast<std::size_t>(days);
+  const std::vector<Employee>* list = &employees;
+  const std::string yyyymm = ddmmyyyy.substr(4, 4) + ddmmyyyy.substr(2, 2);
+  presenze.generated_rows = employees.size() * per_employee;
+  presenze.generate = [list, per_employee, yyyymm, month, year](std::size_t index,
+                                                                FixtureRow& row) {
+    const Employee& e = (*list)[index / per_employee];
+    const int day = static_cast<int>(index % per_employee) + 1;
+    const int weekday = Weekday(day, month, year);  // 1 Sunday .. 7 Saturday
+    row.assign(14, std::nullopt);
+    row[0] = employee_key(e);
+    row[1] = yyyymm + digits(day, 2);
+    if (weekday == 1 || weekday == 7) {
+      row[2] = "";
+      return;
+    }
+    row[2] = "X";
+    if ((e.number + day) % 17 == 0) {  // a day of illness
+      row[3] = "";
+      row[4] = "12";
+      row[5] = "08:00";
+    } else if ((e.number * 3 + day) % 23 == 0) {  // a paid leave of two hours
+      row[3] = "06:00";
+      row[4] = "7";
+      row[5] = "02:00";
+    } else {
+      row[3] = "08:00";
+    }
+  };
+  FixtureTable giustificativi{
+      "GIUSTIFICATIVI",
+      {{"GIUS_0", ColumnType::Text, 3},
+       {"GIUS_1", ColumnType::Text, 50},
+       {"GIUS_2", ColumnType::Text, 1}},
+      {"GIUS_0"},
+      {{"7", "Permesso retribuito", "P"}, {"12", "Malattia", "A"}, {"15", "Ferie", "A"}}};
+  FixtureTable festivita{"FESTIVITA",
+                         {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}},
+                         {"FEST_0"},
+                         {{"0101", "Capodanno"},
+                          {"0106", "Epifania"},
+                          {"0425", "Liberazione"},
+                          {"0501", "Festa del lavoro"},
+                          {"0602", "Festa della Repubblica"},
+                          {"0815", "Ferragosto"},
+                          {"1101", "Ognissanti"},
+                          {"1208", "Immacolata"},
+                          {"1225", "Natale"},
+                          {"1226", "Santo Stefano"}}};
+  FixtureTable gruppi{"GRUPPI",
+                      {{"GRUP_0", ColumnType::Text, 10}, {"GRUP_1", ColumnType::Text, 50}},
+                      {"GRUP_0"},
+                      {{"UFF", "Uffici"}, {"PROD", "Produzione"}}};
+  return {presenze, gruppi, giustificativi, festivita};
+}
+
+// The month's history: every employee's record as stored at the end of the month,
+// but for one whose payslip the office has not stored.
+std::vector<FixtureTable> history_tables(const std::vector<Employee>& employees,
+                                         const std::string& ddmmyyyy) {
+  FixtureTable t{"CEDSTORICO",
+                 {{"KDIPENDENTE", ColumnType::Text, 10},
+                  {"KPERIODO", ColumnType::Text, 8},
+                  {"KTIPOELAB", ColumnType::Text, 1},
+                  {"CED_DIPE", ColumnType::Memo}},
+                 {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"}};
+  const std::string yyyymm = ddmmyyyy.substr(4, 4) + ddmmyyyy.substr(2, 2);
+  const std::vector<Employee>* list = &employees;
+  t.generated_rows = employees.size();
+  t.generate = [list, yyyymm](std::size_t index, FixtureRow& row) {
+    const Employee& e = (*list)[index];
+    std::string record = e.record;
+    if (e.number % 40 == 33) record = "";  // not stored: no row for this employee
+    row = {employee_key(e), yyyymm, "0",
+           record.empty() ? FixtureCell{} : FixtureCell{cp1252_to_utf8(record)}};
+    if (record.empty()) row[1] = "199001";
+  };
+  return {t};
 }
 
 }  // namespace
@@ -172,6 +273,14 @@ void write_demo_installation(Installation& inst, const DemoSpec& spec) {
   for (const auto& e : employees)
     inst.put_record(kExtraction, r++, extraction_record(e.company, e.group, e.number));
   inst.put_record(kExtraction, r, "9999999999");
+
+  const std::string mm = spec.processing_date.substr(2, 2);
+  const std::string yyyy = spec.processing_date.substr(4, 4);
+  const std::string history = yyyy == "2008" ? "VDCU2008.MDB" : "VD" + yyyy + mm + ".MDB";
+  write_database(spec.databases, inst.archives() / history,
+                 history_tables(employees, spec.processing_date));
+  write_database(spec.databases, inst.archives() / "VDPRES.MDB",
+                 presence_tables(employees, spec.processing_date));
 }
 
 }  // namespace mbc::test

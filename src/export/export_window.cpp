@@ -1,0 +1,358 @@
+#include "export/export_window.h"
+
+#include <utility>
+
+#include "export/employee_row.h"
+#include "foundation/archive_files.h"
+#include "foundation/basic.h"
+#include "foundation/cp1252.h"
+#include "foundation/descriptors.h"
+#include "foundation/paths.h"
+#include "foundation/repository.h"
+#include "foundation/settings.h"
+#include "payslip/body_loader.h"
+#include "payslip/header_loader.h"
+#include "payslip/tail_loader.h"
+
+namespace mbc {
+namespace {
+
+using namespace MBREPOSITORY;
+
+constexpr int kCompanies = 1;
+constexpr int kEmployees = 2;
+constexpr int kProcessing = 6;
+constexpr int kExportMarks = 138;
+constexpr int kHolder = 395;
+constexpr const char* kKindCaptions[] = {"Individuale", "Ditta", "Sottoditta", "Reparto"};
+
+// The Mid statement within the record: never changes its length.
+void overwrite(std::string& record, std::size_t start1, std::string_view text) {
+  for (std::size_t k = 0; k < text.size() && start1 - 1 + k < record.size(); ++k)
+    record[start1 - 1 + k] = text[k];
+}
+
+std::string period_of(const std::string& record) {
+  return Mid(record, 3, 2) + "/" + Mid(record, 5, 4);
+}
+
+bool digits_only(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+
+// Rows of a file, its title line not counted.
+long employee_rows(const OutputFile& f) {
+  return f.lines() > 0 ? f.lines() - 1 : 0;
+}
+
+int kind_index(const ExportOptions& o) {
+  return static_cast<int>(o.TipoStampaScelto);
+}
+
+}  // namespace
+
+ExportWindow::ExportWindow(RunContext& ctx) : ctx_(ctx) {}
+
+ExportWindow::~ExportWindow() = default;
+
+void ExportWindow::Form_Load() {
+  Runtime& rt = ctx_.rt;
+  rt.push(std::string(kName) + ": Form_Load");
+  IMPOSTASELEZDEFAULT();
+  FAIOPEN(rt, kProcessing);
+  LEGGIREC(rt, kProcessing, 1);
+  opts.CopiaRecordPeriodo = rt.files.buffer(kProcessing);
+  FAIOPEN(rt, kHolder);
+  LEGGIREC(rt, kHolder, 1);
+  opts.RecordMessaggi = rt.files.buffer(kHolder);
+  CHIUDIFILE(rt, kHolder);
+}
+
+void ExportWindow::IMPOSTASELEZDEFAULT() {
+  opts.CopiaRecordPeriodo = ctx_.rt.files.buffer(kProcessing);
+  opts.txtmmaaced = period_of(opts.CopiaRecordPeriodo);
+  opts.txtmmaapres = opts.txtmmaaced;
+}
+
+void ExportWindow::optTipoStampa_Click(int index) {
+  ctx_.rt.push(std::string(kName) + ": optTipoStampa_Click");
+  if (index < 0 || index > 3) return;
+  opts.TipoStampaScelto = static_cast<TipoStampa>(index);
+  if (index > 0) opts.txtriepilogo = "RIEPILOGO PER " + cp1252_upper(kKindCaptions[index]);
+}
+
+std::string ExportWindow::CheckMMAGG_caption() const {
+  return opts.CheckMMAGG ? "Cedolino MM Aggiuntiva SI" : "Cedolino MM Aggiuntiva NO";
+}
+
+std::string ExportWindow::LabPeri1() const {
+  return period_of(opts.CopiaRecordPeriodo);
+}
+
+std::string ExportWindow::LabPeri2() const {
+  return Mid(opts.CopiaRecordPeriodo, 9, 1) == "0" ? "MM AGGIUNTIVA" : "MM NORMALE";
+}
+
+void ExportWindow::Form_Unload() {
+  if (presence_open_) {
+    presence_.close_tables();
+    presence_.close_database();
+    presence_open_ = false;
+  }
+  opts.Uscita = true;
+}
+
+bool ExportWindow::period_valid(const std::string& text, const char* which) {
+  const bool shape = text.size() == 7 && text[2] == '/' && digits_only(text.substr(0, 2)) &&
+                     digits_only(text.substr(3, 4));
+  const int month = shape ? static_cast<int>(Val(text.substr(0, 2))) : 0;
+  if (shape && month >= 1 && month <= 12) return true;
+  ctx_.rt.ui.message(std::string("Il periodo ") + which + " '" + text +
+                         "' non e' valido: scrivere MM/AAAA con il mese da 01 a 12.",
+                     kStyleInformation, kCaption);
+  return false;
+}
+
+bool ExportWindow::cmdSalvaCedo_Click() {
+  Runtime& rt = ctx_.rt;
+  rt.push(std::string(kName) + ": CMDSALVACEDO_CLICK");
+  report = ExportReport{};
+  if (!period_valid(opts.txtmmaaced, "del cedolino")) return false;
+  auto yyyymm = [](const std::string& p) { return Val(Mid(p, 4, 4) + Mid(p, 1, 2)); };
+  if (yyyymm(opts.txtmmaaced) < 201604) {
+    rt.ui.message(
+        "Data cedolino inserita e' inferiore al periodo 04/2016\r\rContattare Montebruno Rudoziz",
+        kStyleInformation, kCaption);
+    return false;
+  }
+  if (!period_valid(opts.txtmmaapres, "delle presenze")) return false;
+  if (yyyymm(opts.txtmmaapres) < 201604) {
+    rt.ui.message(
+        "Data presenze inserita e' inferiore al periodo 04/2016\r\rContattare Montebruno Rudoziz",
+        kStyleInformation, kCaption);
+    return false;
+  }
+
+  const std::string mm = Mid(opts.txtmmaaced, 1, 2);
+  const std::string yyyy = Mid(opts.txtmmaaced, 4, 4);
+  WorkingSet& ws = ctx_.ws;
+  if (Mid(ws.DataElab, 3, 6) != mm + yyyy) {
+    const int month = static_cast<int>(Val(mm));
+    const int year = static_cast<int>(Val(yyyy));
+    ws.DataElab = std::to_string(days_in_month(month, year)) + mm + yyyy;
+  }
+
+  const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
+  PresenceDatabase::prepare(archives);
+  presence_.open(archives);
+  presence_.open_tables();
+  presence_open_ = true;
+
+  // The folder is named in the question, so it is known before asking.
+  CartellaCedo = rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO\\";
+  // Shown as this system writes paths.
+  const std::string shown_folder =
+      (resolve_suite_path(rt.settings.PERCORSOPROGRAMMI) / "DATACEDO").string() + "/";
+  static constexpr const char* kIntro[] = {
+      "Creazione file Cedolino individuale per il periodo '",
+      "Creazione file Cedolino Riepilogo per ditta per il periodo '",
+      "Creazione file Cedolino Riepilogo per sottoditta per il periodo '",
+      "Creazione file Cedolino Riepilogo per reparto per il periodo '"};
+  const std::string question = kIntro[kind_index(opts)] + cp1252_upper(opts.txtmmaaced) +
+                               "' .\r\n\r\nIl cedolino sar\xE0 salvato in  '" +
+                               utf8_to_cp1252(shown_folder) + "' .\r\n\r\nContinuare?";
+  if (!rt.ui.ask(question, kStyleYesNo + kStyleInformation + 256, "Verdemar")) return false;
+
+  CreaDir(rt, rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO");
+  CREAFILECEDOXLS();
+  if (report.completed) {
+    rt.ui.message("Creazione Cedolino importabile in Excel terminato.", kStyleOk, "Cedolino XLS");
+  }
+  return report.completed;
+}
+
+void ExportWindow::mark_export_record() {
+  Runtime& rt = ctx_.rt;
+  FAIOPEN(rt, kExportMarks, OpenMode::kReadWrite);
+  std::string& record = rt.files.buffer(kExportMarks);
+  if (LEGGIREC(rt, kExportMarks, 35) == 1 || record.size() < 80) {
+    // A record that is not there whole is left alone rather than extended.
+    rt.ui.warning("L'archivio 138 non ha il record 35 completo: non viene aggiornato.",
+                  kStyleExclamation, "Verdemar");
+  } else if (Val(Mid(record, 77, 4)) != 3456) {
+    overwrite(record, 77, "3456");
+    overwrite(record, 41, "000000");
+    overwrite(record, 49, "000000");
+    overwrite(record, 57, "000000");
+    SCRIVIREC(rt, kExportMarks, 35);
+  }
+  CHIUDIFILE(rt, kExportMarks);
+}
+
+void ExportWindow::sort_list() {
+  ElencoEstrazione& list = ctx_.elenco;
+  const long n = list.upper_bound();
+  const TipoStampa kind = opts.TipoStampaScelto;
+  // The exchange procedure is not stable; its order shows in the files, so it is kept.
+  auto exchange = [&](long i, long j) {
+    list[0] = std::move(list[i]);
+    list[i] = std::move(list[j]);
+    list[j] = std::move(list[0]);
+  };
+  if (kind != TipoStampa::kIndividuale) {
+    for (long i = 1; i <= n; ++i)
+      for (long j = i + 1; j <= n; ++j)
+        if (list[i].Ditta > list[j].Ditta) exchange(i, j);
+  }
+  if (kind == TipoStampa::kSottoditta) {
+    for (long i = 1; i <= n; ++i)
+      for (long j = i + 1; j <= n; ++j)
+        if (list[j].Ditta == list[i].Ditta && Val(list[j].CodGruppo) < Val(list[i].CodGruppo))
+          exchange(i, j);
+  }
+  if (kind == TipoStampa::kReparto) {
+    for (long i = 1; i <= n; ++i)
+      for (long j = i + 1; j <= n; ++j)
+        if (list[j].Ditta == list[i].Ditta && list[i].NumReparto > list[j].NumReparto)
+          exchange(i, j);
+  }
+}
+
+void ExportWindow::open_output(double company, double group) {
+  if (out_) {
+    out_->commit();
+    report.files.push_back({out_->path().filename().string(), employee_rows(*out_)});
+    out_.reset();
+  }
+  static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
+  std::string prefix = kPrefix[kind_index(opts)];
+  if (opts.CheckMMAGG) prefix += "_AGG";
+  NomeFileCedo = prefix + Right("000" + CStr(company), 3) + Left(opts.txtmmaaced, 2) +
+                 Right(opts.txtmmaaced, 4);
+  // Two groups of one company must not share a file name: the later would replace the
+  // earlier.
+  if (opts.TipoStampaScelto == TipoStampa::kSottoditta ||
+      opts.TipoStampaScelto == TipoStampa::kReparto)
+    NomeFileCedo += "_" + Right("000" + CStr(group), 3);
+  NomeFileCedo += ".TXT";
+  const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
+  out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, output_opener);
+  opts.IntestazioneDaScrivere = true;
+}
+
+void ExportWindow::write_employee(long i) {
+  Runtime& rt = ctx_.rt;
+  WorkingSet& ws = ctx_.ws;
+  const EntryEstrazione& e = ctx_.elenco[i];
+  rt.ui.progress(i, ctx_.elenco.upper_bound(), e.DescDitta);
+
+  const bool exists = LEGGIREC(rt, kEmployees, e.Dipendente) != 1;
+  rt.buffers[Buffer::DIPX] = rt.files.buffer(kEmployees);
+  const double p467 = RepoRN(rt, P467);
+  ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
+  if (!exists) {
+    rt.ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
+    report.skipped.push_back({cp1252_to_utf8(e.DescDipendente), "dipendente inesistente"});
+    return;
+  }
+  LEGGIREC(rt, kCompanies, e.Ditta);
+  rt.buffers[Buffer::DITX] = rt.files.buffer(kCompanies);
+
+  const std::string mm = Left(opts.txtmmaaced, 2);
+  const std::string yyyy = Right(opts.txtmmaaced, 4);
+  CodiceDipendente = RepoR(rt, P001);
+  PeriodoStorico = yyyy + mm;
+  FlagAggiuntiva = opts.CheckMMAGG ? "1" : "0";
+  RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
+  const std::string& period_record = rt.files.buffer(kProcessing);
+  if (period_of(period_record) != opts.txtmmaaced) {
+    PeriodoStorico = yyyy + mm;
+    CodiceDipendente = RepoR(rt, P001);
+    if (Mid(period_record, 5, 4) != yyyy) {
+      RicercaAnniPrec = 0;
+      RicercaAnniPrec = history_.CEDO_RICERCA_DIPE_ANNIPREC(
+          CodiceDipendente, rt.buffers[Buffer::DIPX], PeriodoStorico, FlagAggiuntiva);
+    }
+    RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
+  }
+  if (RecordStorico.empty()) {
+    report.skipped.push_back(
+        {cp1252_to_utf8(e.DescDipendente), "nessun cedolino memorizzato per il periodo"});
+    return;
+  }
+  rt.buffers[Buffer::DIPX] = RecordStorico;
+  rt.ui.yield();
+  if (CaricaTestaCedolino(ctx_) && CaricaCorpoCedolino(ctx_)) {
+    CaricaCodaCedolino(ctx_, opts.RecordMessaggi);
+  }
+
+  CREARIGADIPENDENTE(ctx_, opts, presence_,
+                     [this](const std::string& line) { out_->write_line(line); });
+  if (ws.RigaCorrente.empty()) {
+    report.skipped.push_back(
+        {cp1252_to_utf8(e.DescDipendente), "cessato prima del mese delle presenze"});
+  }
+}
+
+void ExportWindow::CREAFILECEDOXLS() {
+  Runtime& rt = ctx_.rt;
+  WorkingSet& ws = ctx_.ws;
+  rt.push(std::string(kName) + ": CREAFILECEDOXLS");
+  rt.ui.busy(true);
+  mark_export_record();
+  ws.reset();
+  sort_list();
+
+  const std::string mm = Left(opts.txtmmaaced, 2);
+  const std::string yyyy = Right(opts.txtmmaaced, 4);
+  NomeStorico = HistoryStore::file_name(yyyy, mm);
+  if (!ESISTEFILE(join_suite_path(rt.settings.PERCORSOARCHIVI, NomeStorico))) {
+    // Nothing can be written without the month's history: say so instead of
+    // reporting a completed export.
+    rt.ui.busy(false);
+    rt.ui.message("Manca l'archivio storico dei cedolini " + NomeStorico + ".", kStyleCritical,
+                  "Verdemar");
+  } else {
+    const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
+    history_.open(archives, yyyy, mm);
+    history_.open_table();
+    double previous_company = 0;
+    double previous_group = -1;
+    const TipoStampa kind = opts.TipoStampaScelto;
+    for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+      const EntryEstrazione& e = ctx_.elenco[i];
+      const double group = kind == TipoStampa::kReparto ? e.NumReparto : Val(e.CodGruppo);
+      ws.ModoRiepilogo = kind != TipoStampa::kIndividuale;
+      bool new_file = e.Ditta != previous_company;
+      if (kind == TipoStampa::kSottoditta || kind == TipoStampa::kReparto)
+        new_file =
+            (e.Ditta != previous_company && previous_company != 0) || group != previous_group;
+      if (new_file) {
+        open_output(e.Ditta, group);
+        // Each file's totals are its own.
+        if (ws.ModoRiepilogo) ws.reset();
+      }
+      // An individual payslip always starts from an empty working set, also after an
+      // employee whose loaders failed.
+      if (!ws.ModoRiepilogo) ws.reset();
+      previous_company = e.Ditta;
+      previous_group = group;
+      write_employee(i);
+    }
+    history_.close_recordsets();
+    history_.close_database();
+    if (out_) {
+      out_->commit();
+      report.files.push_back({out_->path().filename().string(), employee_rows(*out_)});
+      out_.reset();
+    }
+    report.completed = true;
+  }
+  rt.ui.busy(false);
+  opts.Uscita = true;
+  IMPOSTASELEZDEFAULT();
+}
+
+}  // namespace mbc

@@ -1,0 +1,86 @@
+#pragma once
+// The export window's logic, without widgets: its load, its choices and the run behind
+// "Crea File Cedolino". The windows bind their controls to `opts`; the command line
+// fills `opts` from its flags and calls the same handlers.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "databases/history_store.h"
+#include "databases/presence_database.h"
+#include "export/export_options.h"
+#include "export/output_file.h"
+#include "payslip/run_context.h"
+
+namespace mbc {
+
+// What a run did, for the command line's report.
+struct ExportReport {
+  struct File {
+    std::string name;  // UTF-8
+    long rows = 0;     // employee rows, the title line not counted
+  };
+  struct Skipped {
+    std::string employee;  // "0007 ROSSI MARIO", UTF-8
+    std::string reason;
+  };
+  std::vector<File> files;
+  std::vector<Skipped> skipped;
+  bool completed = false;
+};
+
+class ExportWindow {
+ public:
+  static constexpr const char* kCaption = "Creazione file Cedolino XLS";
+  static constexpr const char* kName = "frmCedoStpXLS";
+
+  explicit ExportWindow(RunContext& ctx);
+  ~ExportWindow();
+
+  // Form_Load: the period record and the message record, the default choices.
+  void Form_Load();
+  // IMPOSTASELEZDEFAULT: both period boxes on the processing period.
+  void IMPOSTASELEZDEFAULT();
+  // optTipoStampa_Click: the output kind (0 Individuale .. 3 Reparto).
+  void optTipoStampa_Click(int index);
+  // Captions shown by the window.
+  std::string CheckMMAGG_caption() const;
+  std::string LabPeri1() const;  // the processing period MM/YYYY
+  std::string LabPeri2() const;  // "MM NORMALE" or "MM AGGIUNTIVA"
+  // Form_Unload: closes the attendance database.
+  void Form_Unload();
+  // cmdSalvaCedo_Click: checks, confirmation, the run, the closing message. True when
+  // the run reached its completion message.
+  bool cmdSalvaCedo_Click();
+
+  ExportOptions opts;
+  ExportReport report;
+  // How output files are opened; tests replace it to make writes fail.
+  OutputFile::Opener output_opener;
+
+ private:
+  bool period_valid(const std::string& text, const char* which);
+  void CREAFILECEDOXLS();
+  void mark_export_record();
+  void sort_list();
+  void open_output(double company, double group);
+  void write_employee(long i);
+
+  RunContext& ctx_;
+  PresenceDatabase presence_;
+  bool presence_open_ = false;
+  HistoryStore history_;
+  std::unique_ptr<OutputFile> out_;
+  std::string CartellaCedo;
+  std::string NomeFileCedo;
+  std::string NomeStorico;
+  std::string CodiceDipendente;
+  std::string PeriodoStorico;
+  std::string FlagAggiuntiva;
+  std::string RecordStorico;
+  int RicercaAnniPrec = 0;
+};
+
+}  // namespace mbc
