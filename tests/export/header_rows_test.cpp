@@ -1,0 +1,219 @@
+#include "export/header_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "export/export_options.h"
+#include "foundation/descriptors.h"
+#include "payslip/header_loader.h"
+#include "payslip/run_context.h"
+#include "support/fake_interaction.h"
+#include "support/repository_files.h"
+
+namespace mbc {
+namespace {
+
+using namespace MBREPOSITORY;
+using test::set_field;
+using test::set_number;
+
+constexpr const char* kOggi = "02/06/2025";
+
+// One employee of company 1 in May 2025, loaded by the header loader as the export
+// run loads it.
+class HeaderRowsTest : public ::testing::Test {
+ protected:
+  HeaderRowsTest()
+      : ctx(ui),
+        dip(ctx.rt.buffers[Buffer::DIPX]),
+        dit(ctx.rt.buffers[Buffer::DITX]),
+        fis(ctx.rt.buffers[Buffer::FISX]) {
+    ctx.ws.DataElab = "31052025";
+    ctx.rt.files.buffer(6) = "31052025N ";
+    ctx.ws.TabScorporo[8][6].Larghezza = 16;
+    opts.txtmmaaced = "05/2025";
+    opts.txtmmaapres = "05/2025";
+
+    set_field(dit, T001, "1");
+    set_field(dit, T002, "EDILIZIA BIANCHI E FIGLI DI MA");
+    set_field(dit, T003, "RIO S.R.L.");
+    set_field(dit, T012, "01234567890");
+    set_field(dit, T004, "VIA ROMA 1");
+    set_field(dit, T006, "GENOVA");
+    set_field(dit, T046, "1234567");
+    set_field(dit, T308, "0411");
+    set_field(dit, T018, "1234567890");
+    set_field(dip, P102, "0045");
+    set_field(dip, P176, "2");
+    set_field(dip, P177, "45");
+    set_field(dip, P821, "0");
+    set_field(dip, P032, "2");
+    set_field(dip, P002, "BIANCHI MARIO");
+    set_field(dip, P003, "LUIGI");
+    set_field(dip, P004, "BNCMRA80A01D969X");
+    set_field(dip, P010, "VIA PO 12");
+    set_field(dip, P009, "GENOVA");
+    set_field(dip, P011, "GE");
+    set_field(dip, P446, "D969");
+    set_field(dip, P124, "01");
+    set_field(dip, P018, "IMPIEGAT");
+    set_field(dip, P039, "1234567890AB");
+    set_field(dip, P013, "01032015");
+    set_field(dip, P017, "00000000");
+    set_field(dip, P005, "15071980");
+    set_field(dip, P006, "SANTA MARGHERITA LIG");
+    set_field(dip, P027, "062025");
+    set_field(dip, P029, "3");
+    set_field(fis, F044, "0");
+    set_number(dip, P251, 85.25);
+    set_number(dip, P208, 12.5);
+    set_number(dip, P058, 1234.5);
+    set_number(dip, P198, 12.5);
+    set_number(dip, P060, 100.12345);
+    set_number(dip, P063, 7.5);
+    set_number(dip, P065, 3);
+    set_field(dip, P447, "0");
+    set_field(dip, P045, "3");
+    set_field(dip, P160, "0");
+  }
+
+  std::string row() {
+    ScriviRigheTesta(ctx, opts, kOggi);
+    return ctx.ws.RigaCorrente;
+  }
+
+  std::string individual_row() {
+    EXPECT_TRUE(CaricaTestaCedolino(ctx));
+    return row();
+  }
+
+  std::string summary_row(int dipendenti, int collaboratori, int soci) {
+    ctx.ws.reset();
+    ctx.ws.ModoRiepilogo = true;
+    opts.txtriepilogo = "Riepilogo per Ditta ";
+    EXPECT_TRUE(CaricaTestaCedolino(ctx));
+    ctx.ws.NumDipendenti = dipendenti;
+    ctx.ws.NumCollaboratori = collaboratori;
+    ctx.ws.NumSoci = soci;
+    return row();
+  }
+
+  test::FakeInteraction ui;
+  RunContext ctx;
+  ExportOptions opts;
+  std::string& dip;
+  std::string& dit;
+  std::string& fis;
+};
+
+TEST_F(HeaderRowsTest, IndividualRowWithDecimalComma) {
+  EXPECT_EQ(individual_row(),
+            "0045;EDILIZIA BIANCHI E FIGLI DI MARIO S.R.L.;01234567890;VIA ROMA 1;GENOVA;"
+            "1234567      0411;001 002 0045;BIANCHI MARIO LUIGI;BNCMRA80A01D969X;VIA PO 12;"
+            "GENOVA;GE;D969;01IMPIEGAT;1234567890AB;01032015;;15071980;SANTA MARGHERITA;"
+            "05/2025;02/06/2025;06/2025 03;1234567890;85,25000;12,50000;1234,5000;12,50000;"
+            "0,00000;100,12345;0,00000;7,50000;;3,00000;;;;;;1357,62345;");
+  EXPECT_EQ(ctx.rt.trace.slot(ctx.rt.trace.index()), "ScriviRigheTesta");
+}
+
+TEST_F(HeaderRowsTest, IndividualRowWithDecimalPointLeavesTheWorkingSetAlone) {
+  opts.ChkVirgola = false;
+  set_field(dip, P027, "000000");
+  set_field(dip, P006, "RECCO");
+  opts.txtmmaaced = "13/2025";  // differs from the period record: shown as chosen
+  EXPECT_EQ(individual_row(),
+            "0045;EDILIZIA BIANCHI E FIGLI DI MARIO S.R.L.;01234567890;VIA ROMA 1;GENOVA;"
+            "1234567      0411;001 002 0045;BIANCHI MARIO LUIGI;BNCMRA80A01D969X;VIA PO 12;"
+            "GENOVA;GE;D969;01IMPIEGAT;1234567890AB;01032015;;15071980;RECCO;"
+            "13/2025;02/06/2025;;1234567890;85.25000;12.50000;1234.5000;12.50000;"
+            "0.00000;100.12345;0.00000;7.50000;;3.00000;;;;;;1357.62345;");
+  // The rendering works on copies: the header keeps its amounts and its period.
+  opts.ChkVirgola = true;
+  ScriviRigheTesta(ctx, opts, kOggi);
+  EXPECT_EQ(ctx.ws.TestaCedolino[20], "85.25000");
+  EXPECT_EQ(ctx.ws.TestaCedolino[22], "1234.5000");
+  EXPECT_EQ(ctx.ws.TestaCedolino[35], "1357.62345");
+  EXPECT_EQ(ctx.ws.TestaCedolino[16], "05/2025");
+  EXPECT_EQ(ctx.ws.TestaCedolino[15], "RECCO");
+}
+
+// Amounts whose text is longer than the column's width keep their leading digits.
+TEST_F(HeaderRowsTest, LargeAndNegativeAmountsAreWrittenWhole) {
+  set_number(dip, P251, 99999.99999);
+  set_number(dip, P208, -12.5);
+  set_number(dip, P058, 99999999.99999);
+  set_number(dip, P198, 12345678.9);
+  set_number(dip, P060, 0);
+  set_number(dip, P063, -7.5);
+  set_number(dip, P065, 0);
+  set_number(dip, P355, 45678901.23456);
+  individual_row();
+  const std::string& r = ctx.ws.RigaCorrente;
+  const std::string tail = r.substr(r.rfind("1234567890;") + 11);
+  EXPECT_EQ(tail,
+            "99999,99999;-12,50000;100000000,0000;12345678,90000;0,00000;0,00000;0,00000;"
+            "-7,50000;;;;;;;45678901,23456;158024572,63455;");
+}
+
+TEST_F(HeaderRowsTest, SummaryRowWithCountOfEmployees) {
+  EXPECT_EQ(summary_row(5, 0, 0),
+            ";EDILIZIA BIANCHI E FIGLI DI MARIO S.R.L.;01234567890;VIA ROMA 1;GENOVA;;"
+            "001 002 0045;" +
+                std::string(60, ' ') +
+                ";;;;;;;;;;;;05/2025;02/06/2025;;"
+                "RIEPILOGO PER DITTA N.DIP.            5;;;;"
+                "0,0000;0,00000;0,00000;0,00000;0,00000;0,00000;;;;;;;;0,00000;");
+}
+
+// The count has a field of its own after the kind, so every summary row has one field
+// more there than an individual row, whatever was counted.
+TEST_F(HeaderRowsTest, SummaryKindAndCountColumns) {
+  const struct {
+    int dipendenti, collaboratori, soci;
+    const char* columns;  // column 23, the count's field, columns 24 and 25
+  } cases[] = {
+      {5, 0, 0, "RIEPILOGO PER DITTA N.DIP.            5;;;;"},
+      {0, 0, 0, "RIEPILOGO PER DITTA;;;;"},
+      {0, 12, 0, "RIEPILOGO PER DITTA N.CO.CO.CO/PRO   12;;;;"},
+      {3, 0, 1, "RIEPILOGO PER DITTA N.SOCI            1;;;;"},  // the last count given wins
+      {40, 2, 0, "RIEPILOGO PER DITTA N.CO.CO.CO/PRO    2;;;;"},
+      {12345, 0, 0, "RIEPILOGO PER DITTA N.DIP.         12345;;;;"},
+  };
+  for (const auto& c : cases) {
+    const std::string r = summary_row(c.dipendenti, c.collaboratori, c.soci);
+    const auto from = r.find("RIEPILOGO");
+    ASSERT_NE(from, std::string::npos);
+    const auto to = r.find("0,0000;", from);
+    EXPECT_EQ(r.substr(from, to - from), c.columns)
+        << c.dipendenti << " " << c.collaboratori << " " << c.soci;
+    EXPECT_EQ(std::count(r.begin(), r.end(), ';'), 40)
+        << c.dipendenti << " " << c.collaboratori << " " << c.soci;
+  }
+  ctx.ws.reset();
+  ctx.ws.ModoRiepilogo = false;
+  const std::string individual = individual_row();
+  EXPECT_EQ(std::count(individual.begin(), individual.end(), ';'), 39);
+}
+
+TEST_F(HeaderRowsTest, ProcessingDateComesFromSourceDateEpoch) {
+  const char* saved = std::getenv("SOURCE_DATE_EPOCH");
+  const std::string keep = saved ? saved : "";
+  setenv("SOURCE_DATE_EPOCH", "1748822400", 1);  // 2025-06-02 00:00:00 UTC
+  EXPECT_EQ(DataOdierna(), "02/06/2025");
+  ASSERT_TRUE(CaricaTestaCedolino(ctx));
+  ScriviRigheTesta(ctx, opts);
+  EXPECT_NE(ctx.ws.RigaCorrente.find(";05/2025;02/06/2025;"), std::string::npos);
+  setenv("SOURCE_DATE_EPOCH", "86399", 1);
+  EXPECT_EQ(DataOdierna(), "01/01/1970");
+  if (saved) {
+    setenv("SOURCE_DATE_EPOCH", keep.c_str(), 1);
+  } else {
+    unsetenv("SOURCE_DATE_EPOCH");
+  }
+}
+
+}  // namespace
+}  // namespace mbc
