@@ -33,6 +33,11 @@ std::string gruppo_riga_corpo(const RigaCorpo& riga, bool riepilogo, bool virgol
       voce.replace(stelle, 3, "ZZZ");
     }
   }
+  // A separator or a line end inside the key would push every later column of the row
+  // out of place.
+  for (char& c : voce) {
+    if (c == ';' || c == '\r' || c == '\n') c = ' ';
+  }
   std::string gruppo = Trim(voce);
   if (!riga.DataRif.empty()) {
     const std::string& d = riga.DataRif;

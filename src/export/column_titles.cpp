@@ -45,8 +45,10 @@ double valore_slot(const std::string& slot) {
 
 class RigaTitoli {
  public:
+  // Titles made from data (labels of the company record and of the tail) lose any
+  // separator or line end they hold, so the line keeps its 504 titles.
   void add(const std::string& titolo) {
-    riga_ += titolo;
+    for (const char c : titolo) riga_ += (c == ';' || c == '\r' || c == '\n') ? ' ' : c;
     riga_ += ';';
   }
   void add_empty(int quanti) { riga_.append(static_cast<std::size_t>(quanti), ';'); }

@@ -2,6 +2,8 @@
 
 #include "export/body_rows.h"
 #include "export/column_titles.h"
+#include "export/header_rows.h"
+#include "export/tail_rows.h"
 #include "foundation/archive_files.h"
 
 namespace mbc {
@@ -11,11 +13,11 @@ constexpr int kFilePeriodo = 6;
 }  // namespace
 
 void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea& scrivi_linea,
-                        const ScrittoreParte& scrivi_testa, const ScrittoreParte& scrivi_coda) {
+                        const ScrittoreTesta& scrivi_testa, const ScrittoreCoda& scrivi_coda) {
   Runtime& rt = ctx.rt;
   rt.push("CREARIGADIPENDENTE");
-  // The record is read again for every row; the file stays open between rows, which
-  // spares a catalogue look-up and an open per employee.
+  // The record is read afresh for every row, but the file stays open between rows:
+  // opening it costs a catalogue look-up, several times the rest of the row's work.
   if (!rt.files.is_open(kFilePeriodo)) FAIOPEN(rt, kFilePeriodo);
   LEGGIREC(rt, kFilePeriodo, 1);
   if (opts.IntestazioneDaScrivere) {
@@ -24,7 +26,17 @@ void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea&
   }
   scrivi_testa(ctx, opts);
   ScriviRigheCorpo(ctx, opts);
-  scrivi_coda(ctx, opts);
+  if (scrivi_coda(ctx, opts)) scrivi_linea(ctx.ws.RigaCorrente);
+}
+
+void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, PresenceDatabase& presenze,
+                        const ScriviLinea& scrivi_linea) {
+  CREARIGADIPENDENTE(
+      ctx, opts, scrivi_linea,
+      [](RunContext& c, const ExportOptions& o) { ScriviRigheTesta(c, o); },
+      [&presenze](RunContext& c, const ExportOptions& o) {
+        return ScriviRigheCoda(c, o, presenze);
+      });
 }
 
 }  // namespace mbc

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "databases/presence_database.h"
 #include "export/export_options.h"
 #include "payslip/run_context.h"
 
@@ -12,15 +13,21 @@ namespace mbc {
 
 // Writes one whole line (without its line end) to the open output file.
 using ScriviLinea = std::function<void(const std::string& linea)>;
-// A writer of one part of the row: appends to ctx.ws.RigaCorrente. The tail part also
-// prints the row.
-using ScrittoreParte = std::function<void(RunContext& ctx, const ExportOptions& opts)>;
+// The header part of the row: starts ctx.ws.RigaCorrente afresh.
+using ScrittoreTesta = std::function<void(RunContext& ctx, const ExportOptions& opts)>;
+// The tail part of the row: appends to ctx.ws.RigaCorrente; false when the employee gets
+// no row.
+using ScrittoreCoda = std::function<bool(RunContext& ctx, const ExportOptions& opts)>;
 
 // CREARIGADIPENDENTE: reads the period record (archive 6, record 1) into its slot
-// buffer; when opts.IntestazioneDaScrivere is set writes the title line through
-// `scrivi_linea` and clears the flag; then runs the header writer, the body writer and
-// the tail writer, in this order.
+// buffer; when opts.IntestazioneDaScrivere is set writes the title line and clears the
+// flag; then builds the row with ScriviRigheTesta, ScriviRigheCorpo and ScriviRigheCoda,
+// in this order, and writes it unless the tail writer refused the employee.
+void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, PresenceDatabase& presenze,
+                        const ScriviLinea& scrivi_linea);
+
+// The same with the header and tail writers given.
 void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea& scrivi_linea,
-                        const ScrittoreParte& scrivi_testa, const ScrittoreParte& scrivi_coda);
+                        const ScrittoreTesta& scrivi_testa, const ScrittoreCoda& scrivi_coda);
 
 }  // namespace mbc
