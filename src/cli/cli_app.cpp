@@ -27,6 +27,8 @@ Esporta i cedolini del mese in file di testo separati da ';' importabili in Exce
 
 Comandi:
   export            avvia il programma senza finestre ed esegue una creazione dei file
+  list              avvia il programma senza finestre ed elenca i dipendenti che
+                    l'export elaborerebbe, nell'ordine dell'estrazione
   dump-db FILE [TABELLA]
                     elenca tabelle, colonne e indice CHIAVE di un database Access o
                     SQLite; con TABELLA ne stampa le righe (valori separati da ';')
@@ -76,6 +78,24 @@ int usage(std::ostream& err, const std::string& what) {
   err << "mbcedoxls-cli: " << what << "\nUsare 'mbcedoxls-cli --help' per l'aiuto.\n";
   return 2;
 }
+
+// `list`: start-up only, then the employees an export would walk, in their order.
+class ListingHost : public ExportWindowHost {
+ public:
+  explicit ListingHost(std::ostream& out) : out_(out) {}
+  bool show_modal(RunContext& ctx) override {
+    out_ << "Dipendenti da elaborare: " << ctx.elenco.upper_bound() << "\n";
+    for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
+      const auto& e = ctx.elenco[i];
+      out_ << cp1252_to_utf8(e.DescDitta) << ";" << cp1252_to_utf8(e.CodGruppo) << ";"
+           << cp1252_to_utf8(e.DescDipendente) << ";\n";
+    }
+    return true;
+  }
+
+ private:
+  std::ostream& out_;
+};
 
 // The export window without widgets: one run with the choices of the flags.
 class CliExportHost : public ExportWindowHost {
@@ -234,6 +254,17 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 0;
   }
   if (p.command == "export") return run_export(p, out, err);
+  if (p.command == "list") {
+    if (!p.rest.empty()) return usage(err, "list non ha opzioni");
+    ConsoleInteraction ui(err, false);
+    RunContext ctx(ui);
+    ctx.rt.settings.archives_override = p.archives;
+    ctx.rt.settings.programs_override = p.programs;
+    ListingHost host(out);
+    const int status = MAIN(ctx, host);
+    if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
+    return status;
+  }
   if (p.command == "dump-db") {
 #ifdef MBC_HAVE_DUMP_DB
     return run_dump_db(p.rest, out, err);

@@ -52,7 +52,7 @@ class ExtractionTest : public ::testing::Test {
     long n = 1;
     for (const auto& r : records) inst.put_record(test::kExtraction, n++, r);
   }
-  test::ProcessResult run() { return test::run_cli({"export", "--yes"}, inst.environment()); }
+  test::ProcessResult run() { return test::run_cli({"list"}, inst.environment()); }
 
   test::Installation inst;
 };
