@@ -1,0 +1,267 @@
+// The export run end to end: the real command line over the generated demo
+// installation, on Access and on SQLite databases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "foundation/basic.h"
+#include "support/demo_installation.h"
+#include "support/jet_writer.h"
+#include "support/process.h"
+#include "support/sqlite_writer.h"
+#include "support/standard_files.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DbKind;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+    out.push_back(text.substr(start, at - start));
+  EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+  return out;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t at; (at = line.find(';', start)) != std::string::npos; start = at + 1)
+    out.push_back(line.substr(start, at - start));
+  EXPECT_EQ(start, line.size()) << "every field ends with ';'";
+  return out;
+}
+
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  if (!fs::exists(dir)) return names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One demo installation per database kind, copied afresh for every test.
+class ExportTest : public ::testing::TestWithParam<DbKind> {
+ protected:
+  static fs::path template_for(DbKind kind) {
+    static std::map<DbKind, fs::path> made;
+    auto& dir = made[kind];
+    if (dir.empty()) {
+      dir = test::make_temp_dir("mbc-demo-template");
+      test::Installation inst(dir);
+      test::DemoSpec spec;
+      spec.databases = kind;
+      test::write_demo_installation(inst, spec);
+    }
+    return dir;
+  }
+
+  void SetUp() override {
+    root = test::make_temp_dir("mbc-export");
+    fs::copy(template_for(GetParam()), root, fs::copy_options::recursive);
+    inst = std::make_unique<test::Installation>(root);
+    test::declare_standard_files(*inst);
+    inst->put_stored_settings(inst->archives().string(), inst->programs().string());
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  test::ProcessResult run(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"export", "--yes"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto env = inst->environment();
+    env["SOURCE_DATE_EPOCH"] = "1765497600";  // 12/12/2025
+    return test::run_cli(args, env);
+  }
+  fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
+
+  fs::path root;
+  std::unique_ptr<test::Installation> inst;
+};
+
+TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(out_dir()), (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT",
+                                                           "CEDO003112026.TXT"}));
+  EXPECT_NE(r.out.find("  file CEDO001112026.TXT: 14 righe\n"), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find("  escluso 0033 LOMBARDO MARIO : nessun cedolino memorizzato per il periodo\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("Cedolino XLS: Creazione Cedolino importabile in Excel terminato.\n"),
+            std::string::npos);
+
+  const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
+  ASSERT_EQ(lines.size(), 15u);
+  const auto titles = fields_of(lines[0]);
+  ASSERT_EQ(titles.size(), 504u);
+  EXPECT_EQ(titles[0], "MATR.DIP.");
+  EXPECT_EQ(titles[22], "MATRICOLA INPS");
+  EXPECT_EQ(titles[503], "DETTAGLIO ASS./PRES.");
+  const std::size_t row_fields = fields_of(lines[1]).size();
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    EXPECT_EQ(fields_of(lines[i]).size(), row_fields) << "row " << i;
+}
+
+// Employee 1 of the demo, worked out by hand from what the generator writes: hired
+// 01/03/2006, November 2026 (1st a Sunday and a holiday), ill on the 16th, two hours of
+// paid leave on the 20th.
+TEST_P(ExportTest, OneEmployeeColumnByColumn) {
+  ASSERT_EQ(run().status, 0);
+  const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
+  const auto f = fields_of(lines[1]);
+  EXPECT_EQ(f[0], "0001");
+  EXPECT_EQ(f[1], "OFFICINE MECCANICHE BRAMBILLA");
+  EXPECT_EQ(f[2], "01234560157");
+  EXPECT_EQ(f[6], "001 002 0001");
+  EXPECT_EQ(f[7], "ROSSI MARIO ");  // surname and name, a blank, the second name (none)
+  EXPECT_EQ(f[15], "01032006");
+  EXPECT_EQ(f[19], "11/2026");
+  EXPECT_EQ(f[20], "12/12/2025");
+  EXPECT_EQ(f[25], "1651,1200");  // minimum 1650.12 + employee number, four decimals
+  EXPECT_EQ(f[26], "528,20000");
+  EXPECT_EQ(f[39], "0");  // no body lines yet
+  // The day groups follow the tail; 13 columns a day, the legend last.
+  const std::size_t legend = f.size() - 1;
+  const std::size_t day1 = legend - 31 * 13;
+  auto day = [&](int d) {
+    std::string s;
+    for (std::size_t k = 0; k < 13; ++k)
+      s += f[day1 + static_cast<std::size_t>(d - 1) * 13 + k] + ";";
+    return s;
+  };
+  EXPECT_EQ(day(1), "01 Do;F;;;;;;;;;;;;");
+  EXPECT_EQ(day(2), "02 Lu;08:00;;;;;;;;;;;;");
+  EXPECT_EQ(day(16), "16 Lu;;12;08:00;;;;;;;;;;");
+  EXPECT_EQ(day(20), "20 Ve;06:00;7;02:00;;;;;;;;;02:00;");
+  EXPECT_EQ(f[legend].substr(0, 50), "7 Permesso retribuito    12 Malattia              ");
+}
+
+TEST_P(ExportTest, SameFilesByteForByteOnEveryRun) {
+  ASSERT_EQ(run().status, 0);
+  const std::string first = read_file(out_dir() / "CEDO002112026.TXT");
+  ASSERT_EQ(run().status, 0);
+  EXPECT_EQ(read_file(out_dir() / "CEDO002112026.TXT"), first);
+}
+
+TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
+  const struct {
+    const char* kind;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"ditta", {"RIEPD001112026.TXT", "RIEPD002112026.TXT", "RIEPD003112026.TXT"}},
+      {"sottoditta",
+       {"RIEPS001112026_001.TXT", "RIEPS001112026_002.TXT", "RIEPS002112026_001.TXT",
+        "RIEPS003112026_001.TXT"}},
+      {"reparto",
+       {"RIEPR001112026_010.TXT", "RIEPR001112026_020.TXT", "RIEPR002112026_010.TXT",
+        "RIEPR003112026_010.TXT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fs::remove_all(out_dir());
+    const auto r = run({"--kind", c.kind});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files_in(out_dir()), c.files);
+    const auto lines = lines_of(read_file(out_dir() / c.files[0]));
+    const auto titles = fields_of(lines[0]);
+    EXPECT_EQ(titles[22], "TIPO RIEPILOGO");
+    EXPECT_EQ(titles[52], "SOC. DITTA");
+    for (std::size_t i = 2; i < lines.size(); ++i)
+      EXPECT_EQ(fields_of(lines[i]).size(), fields_of(lines[1]).size()) << "row " << i;
+  }
+}
+
+TEST_P(ExportTest, DecimalPointOption) {
+  ASSERT_EQ(run({"--decimal-point"}).status, 0);
+  const auto f = fields_of(lines_of(read_file(out_dir() / "CEDO001112026.TXT"))[1]);
+  EXPECT_EQ(f[25], "1651.1200");
+}
+
+TEST_P(ExportTest, MissingHistoryIsSaidAndNothingIsWritten) {
+  fs::remove(inst->archives() / "VD202611.MDB");
+  const auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Verdemar: Manca l'archivio storico dei cedolini VD202611.MDB.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("terminato"), std::string::npos);
+  EXPECT_TRUE(files_in(out_dir()).empty());
+}
+
+TEST_P(ExportTest, PeriodChecksAndConfirmation) {
+  auto r = run({"--payslip", "03/2016"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Creazione file Cedolino XLS: Data cedolino inserita e' inferiore al "
+                       "periodo 04/2016\n\nContattare Montebruno Rudoziz\n"),
+            std::string::npos)
+      << r.err;
+  r = run({"--attendance", "13/2026"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Il periodo delle presenze '13/2026' non e' valido"), std::string::npos);
+  EXPECT_TRUE(files_in(out_dir()).empty());
+
+  r = test::run_cli({"export"}, inst->environment());  // no --yes and no terminal
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("rilanciare con --yes"), std::string::npos);
+  EXPECT_TRUE(files_in(out_dir()).empty());
+}
+
+TEST_P(ExportTest, ExportMarkRecordIsWrittenOnceAndOnlyIt) {
+  const fs::path marks = inst->file_path(test::kExportMarks);
+  const std::string before = read_file(marks);
+  ASSERT_EQ(run().status, 0);
+  std::string expected = before;
+  const std::size_t rec = 34 * 80;
+  expected.replace(rec + 76, 4, "3456");
+  for (std::size_t at : {40, 48, 56}) expected.replace(rec + at, 6, "000000");
+  EXPECT_EQ(read_file(marks), expected);
+}
+
+TEST_P(ExportTest, JsonReportForScripts) {
+  const fs::path report = root / "report.json";
+  ASSERT_EQ(run({"--report", report.string()}).status, 0);
+  const std::string json = read_file(report);
+  EXPECT_NE(json.find("\"completed\": true"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"name\": \"CEDO001112026.TXT\", \"rows\": 14}"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"reason\": \"nessun cedolino memorizzato per il periodo\""),
+            std::string::npos);
+}
+
+TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {
+  // November 2025: employee 2 was stored under another code of company 1, with the same
+  // fiscal code.
+  const std::string current = read_file(inst->file_path(test::kEmployees)).substr(15000, 15000);
+  test::FixtureTable t{"CEDSTORICO",
+                       {{"KDIPENDENTE", test::ColumnType::Text, 10},
+                        {"KPERIODO", test::ColumnType::Text, 8},
+                        {"KTIPOELAB", test::ColumnType::Text, 1},
+                        {"CED_DIPE", test::ColumnType::Memo}},
+                       {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"}};
+  t.rows.push_back({"0019990002", "202511", "0", current});
+  test::write_database(GetParam(), inst->archives() / "VD202511.MDB", {t});
+  const auto r = run({"--payslip", "11/2025"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  file CEDO001112025.TXT: 1 righe\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, ExportTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),
+                         [](const auto& p) {
+                           return p.param == DbKind::Jet ? "Access" : "SQLite";
+                         });
+
+}  // namespace
+}  // namespace mbc
