@@ -258,6 +258,37 @@ TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {
   EXPECT_NE(r.out.find("  file CEDO001112025.TXT: 1 righe\n"), std::string::npos) << r.out;
 }
 
+TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
+  // An employee number beyond the employee archive, listed before the end marker.
+  const std::string extraction = read_file(inst->file_path(test::kExtraction));
+  const long records = static_cast<long>(extraction.size() / 10);
+  inst->put_record(test::kExtraction, records, test::extraction_record(3, 1, 9999));
+  inst->put_record(test::kExtraction, records + 1, "9999999999");
+  // December attendance: employee 9 left on 20 November.
+  const auto r = run({"--attendance", "12/2026"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Verdemar: Dipendente inesistente.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("  escluso 0009 BRUNO MARIO : cessato prima del mese delle presenze\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  escluso 0000  : dipendente inesistente\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  file CEDO001112026.TXT: 13 righe\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  file CEDO003112026.TXT: 12 righe\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  avvisi: 1\n"), std::string::npos);
+}
+
+TEST_P(ExportTest, DaysBeforeHiringAreEmpty) {
+  ASSERT_EQ(run().status, 0);
+  const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
+  const auto f = fields_of(lines[5]);  // employee 5, hired on 10 November
+  ASSERT_EQ(f[0], "0005");
+  const std::size_t day1 = f.size() - 1 - 31 * 13;
+  EXPECT_EQ(f[day1 + 8 * 13], " ");  // day 9: only a blank label
+  EXPECT_EQ(f[day1 + 8 * 13 + 1], "");
+  EXPECT_EQ(f[day1 + 9 * 13], "10 Ma");
+  EXPECT_EQ(f[day1 + 9 * 13 + 1], "08:00");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDatabases, ExportTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),
                          [](const auto& p) {
                            return p.param == DbKind::Jet ? "Access" : "SQLite";
