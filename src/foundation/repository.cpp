@@ -92,7 +92,7 @@ bool is_digit(char c) {
 double val_in_place(std::string_view text) {
   constexpr std::size_t kRoom = 256;
   if (text.size() > kRoom - 32) return Val(text);
-  std::array<char, kRoom> clean{};
+  std::array<char, kRoom> clean;  // written before it is read
   std::size_t n = 0;
   std::size_t i = 0;
   auto skip = [&] {
@@ -171,6 +171,39 @@ double val_in_place(std::string_view text) {
     value = 0.0;
   }
   return negative ? -value : value;
+}
+
+// The value of a numeric field made only of digits and at most one "-" (nearly every
+// field): RepoR's text would be those digits with a point and a sign, and Val of it is
+// the whole number of its digits over a power of ten, exact for up to 15 significant
+// digits. Anything else goes through the full reading.
+std::optional<double> plain_numeric_value(std::string_view raw, long length, int decimals) {
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  bool negative = false;
+  for (const char c : raw) {
+    int digit = 0;
+    if (is_digit(c)) {
+      digit = c - '0';
+    } else if (c != '-' || negative) {
+      return std::nullopt;
+    } else {
+      negative = true;
+    }
+    if (mantissa == 0 && digit == 0) continue;
+    if (++significant > 15) return std::nullopt;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit);
+  }
+  // Val("-000") is 0, not -0.
+  if (mantissa == 0) return 0.0;
+  std::size_t scale = 0;
+  if (decimals > 0) {
+    const long keep = std::max(0L, length - decimals);
+    scale = raw.size() - std::min(raw.size(), static_cast<std::size_t>(keep));
+  }
+  if (scale > 22) return std::nullopt;
+  const double v = static_cast<double>(mantissa) / kPowersOfTen[scale];
+  return negative ? -v : v;
 }
 
 std::optional<Buffer> letter_buffer(char letter, long number) {
@@ -350,7 +383,8 @@ double RepoRN(Runtime& rt, const FieldDescriptor& d, int index, std::string_view
   const std::string_view raw = field_raw(rt, d, index, record);
   try {
     if (!d.numeric()) return val_in_place(raw);
-    std::array<char, 128> text{};
+    if (const auto v = plain_numeric_value(raw, d.length(), d.decimals())) return *v;
+    std::array<char, 128> text;  // written before it is read
     if (raw.size() + 2 > text.size()) return Val(RepoR(rt, d, index, record));
     const std::size_t n = render_numeric(raw, d.length(), d.decimals(), text.data());
     return val_in_place(std::string_view(text.data(), n));
@@ -467,8 +501,9 @@ void INIZIALIZZAREPOSITORY(Runtime& rt, std::string_view letter) {
 void SCOMPONIVOCE(Runtime& rt, double item) {
   const std::string text = XREPOR(rt, "Q", item + 400);
   auto fixed = [&](std::string& target, std::size_t pos1, std::size_t size) {
-    target.assign(part(text, pos1, size));
-    target.resize(size, ' ');
+    const std::string_view piece = part(text, pos1, size);
+    target.assign(size, ' ');
+    std::copy(piece.begin(), piece.end(), target.begin());
   };
   ItemParts& parts = rt.item;
   fixed(parts.marker, 1, 1);
