@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "foundation/basic.h"
 #include "foundation/descriptors.h"
+#include "foundation/errors.h"
 #include "foundation/repository.h"
+#include "foundation/runtime.h"
 
 namespace mbc {
 
@@ -58,12 +61,9 @@ class RigaTitoli {
   std::string riga_;
 };
 
-}  // namespace
-
-std::string CREADESCRIZIONI(RunContext& ctx, const ExportOptions& /*opts*/) {
+std::string crea_descrizioni(RunContext& ctx) {
   Runtime& rt = ctx.rt;
   WorkingSet& ws = ctx.ws;
-  rt.push("CREADESCRIZIONI");
   auto& testa = ws.TestaCedolino;
   for (std::size_t k = 0; k < kElementiPaga.size(); ++k) {
     testa[36 + k] = RepoRF(rt, kElementiPaga[k].codice) + RepoRF(rt, kElementiPaga[k].descrizione);
@@ -166,6 +166,17 @@ std::string CREADESCRIZIONI(RunContext& ctx, const ExportOptions& /*opts*/) {
   }
   t.add("DETTAGLIO ASS./PRES.");
   return t.take();
+}
+
+}  // namespace
+
+std::string CREADESCRIZIONI(RunContext& ctx, const ExportOptions& /*opts*/) {
+  ctx.rt.push("CREADESCRIZIONI");
+  try {
+    return crea_descrizioni(ctx);
+  } catch (const RunTimeError& e) {
+    GESTIONEERRORE(ctx.rt, e.number(), e.description());
+  }
 }
 
 }  // namespace mbc

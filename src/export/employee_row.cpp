@@ -5,6 +5,8 @@
 #include "export/header_rows.h"
 #include "export/tail_rows.h"
 #include "foundation/archive_files.h"
+#include "foundation/errors.h"
+#include "foundation/runtime.h"
 
 namespace mbc {
 
@@ -18,8 +20,12 @@ void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea&
   rt.push("CREARIGADIPENDENTE");
   // The record is read afresh for every row, but the file stays open between rows:
   // opening it costs a catalogue look-up, several times the rest of the row's work.
-  if (!rt.files.is_open(kFilePeriodo)) FAIOPEN(rt, kFilePeriodo);
-  LEGGIREC(rt, kFilePeriodo, 1);
+  try {
+    if (!rt.files.is_open(kFilePeriodo)) FAIOPEN(rt, kFilePeriodo);
+    LEGGIREC(rt, kFilePeriodo, 1);
+  } catch (const RunTimeError& e) {
+    GESTIONEERRORE(rt, e.number(), e.description());
+  }
   if (opts.IntestazioneDaScrivere) {
     scrivi_linea(CREADESCRIZIONI(ctx, opts));
     opts.IntestazioneDaScrivere = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/column_titles.h"
+#include "foundation/errors.h"
 #include "support/fake_interaction.h"
 #include "support/installation.h"
 #include "support/process.h"
@@ -98,6 +99,22 @@ TEST_F(EmployeeRowTest, RefusedRowWritesNothingButTheDueTitle) {
   CREARIGADIPENDENTE(ctx, opts, writer(), head, refuse);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(fields_of(lines[0]).size(), 504u);
+}
+
+TEST_F(EmployeeRowTest, MissingPeriodArchiveEndsTheRunWithTheErrorReport) {
+  fs::remove(inst.file_path(test::kProcessing));
+  bool head_ran = false;
+  auto head = [&](RunContext&, const ExportOptions&) { head_ran = true; };
+  auto tail = [](RunContext&, const ExportOptions&) { return true; };
+  EXPECT_THROW(CREARIGADIPENDENTE(ctx, opts, writer(), head, tail), ProgramEnd);
+  EXPECT_FALSE(head_ran);
+  EXPECT_TRUE(lines.empty());
+  ASSERT_FALSE(ui.shown.empty());
+  const std::string path = inst.file_path(test::kProcessing).string();
+  // The ten-name trace: seven still empty, then the steps that led to the error.
+  EXPECT_EQ(ui.shown[0].text, "Errore 53 Impossibile trovare il file (" + path +
+                                  ")\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                  "CREARIGADIPENDENTE\r\nFAIOPEN\r\nDAMMIFILE$ (6)\r\n");
 }
 
 // With the real writers every row has the title line's columns plus the 1800 body
