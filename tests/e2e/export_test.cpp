@@ -133,6 +133,17 @@ TEST_P(ExportTest, OneEmployeeColumnByColumn) {
   EXPECT_EQ(f[25], "1651,1200");  // minimum 1650.12 + employee number, four decimals
   EXPECT_EQ(f[26], "528,20000");
   EXPECT_EQ(f[39], "0");  // no body lines yet
+  // The tail follows the 300 body groups of six fields: its titles are those from
+  // "FERIE QUOTA MENSILE" (title 41) on.
+  const std::size_t tail = 40 + 300 * 6;
+  EXPECT_EQ(f[tail + 0], "2,17");  // holidays accrued in the month
+  EXPECT_EQ(f[tail + 1], "1,50");
+  EXPECT_EQ(f[tail + 48 - 41], "2110,50");  // slot 8
+  EXPECT_EQ(f[tail + 87 - 41], "1535,27");  // "NETTO"
+  // Net pay 1535.27 in thousands, hundreds, tens and units: 1, 5, 3, 5.
+  EXPECT_EQ(f[tail + 95 - 41] + ";" + f[tail + 96 - 41] + ";" + f[tail + 97 - 41] + ";" +
+                f[tail + 98 - 41],
+            "1,00;5,00;3,00;5,00");
   // The day groups follow the tail; 13 columns a day, the legend last.
   const std::size_t legend = f.size() - 1;
   const std::size_t day1 = legend - 31 * 13;

@@ -112,6 +112,11 @@ std::string employee_record(const Installation& inst, const Employee& e,
   set_field(r, P102, digits(e.number, 4));
   set_number(r, P058, 1650.12 + e.number);
   set_number(r, P198, 528.2);
+  // The month's totals as the payroll left them: holidays accrued, taxable pay, net.
+  set_number(r, P112, 2.17);
+  set_number(r, P113, 1.5);
+  set_number(r, Q039, 2100.5 + e.number * 10);
+  set_number(r, Q173, 1534.27 + e.number);
   const std::string month_year = ddmmyyyy.substr(2, 6);
   switch (e.number % 40) {
     case 5:  // hired inside the month
