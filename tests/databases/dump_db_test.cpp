@@ -57,7 +57,8 @@ TEST(DumpDbErrors, UsageAndClearErrors) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "dump-db: Errore definito dall'applicazione o dall'oggetto (NESSUNA, " + file + ")\n");
+            "dump-db: Impossibile trovare la tabella di input o la query (NESSUNA, " + file +
+                ")\n");
 }
 
 }  // namespace
