@@ -3,7 +3,7 @@
 # export on it. Nothing outside build/ is read or written (own settings, own drive C).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMBC_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target mbcedoxls-cli make_demo
 rm -rf build/demo
 build/tests/make_demo build/demo

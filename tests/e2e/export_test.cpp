@@ -300,6 +300,26 @@ TEST_P(ExportTest, DaysBeforeHiringAreEmpty) {
   EXPECT_EQ(f[day1 + 9 * 13 + 1], "08:00");
 }
 
+// The exchange sort is not stable and its order shows in the running totals: over
+// companies 3, 1, 3, 1 it puts employee 29 before employee 28.
+TEST_P(ExportTest, SummaryRowsFollowTheExchangeOrder) {
+  fs::remove(inst->file_path(test::kExtraction));
+  long n = 1;
+  for (const auto& r : {test::extraction_record(3, 1, 28), test::extraction_record(1, 1, 1),
+                        test::extraction_record(3, 1, 29), test::extraction_record(1, 2, 2)})
+    inst->put_record(test::kExtraction, n++, r);
+  inst->put_record(test::kExtraction, n, "9999999999");
+  ASSERT_EQ(run({"--kind", "ditta"}).status, 0);
+  const auto lines = lines_of(read_file(out_dir() / "RIEPD003112026.TXT"));
+  ASSERT_EQ(lines.size(), 3u);
+  auto net = [&](std::size_t row) {
+    const auto f = fields_of(lines[row]);
+    return f[f.size() - 418];  // "NETTO": before the holder, 12 severance columns, the days
+  };
+  EXPECT_EQ(net(1), "1563,27");  // employee 29 alone
+  EXPECT_EQ(net(2), "3125,54");  // then employee 28 added
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDatabases, ExportTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),
                          [](const auto& p) {
                            return p.param == DbKind::Jet ? "Access" : "SQLite";
