@@ -42,4 +42,17 @@ class Interaction {
   virtual void progress(long done, long total, std::string_view company) = 0;
 };
 
+// The hourglass for the life of a scope: on at construction, back to the default
+// pointer when the scope ends, also through an error.
+class Hourglass {
+ public:
+  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
+  ~Hourglass() { ui_.busy(false); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  Interaction& ui_;
+};
+
 }  // namespace mbc

@@ -19,17 +19,6 @@ constexpr int kSectors = 8;
 constexpr int kExtraction = 115;
 constexpr int kLayoutFiles[] = {364, 365, 366};
 
-class Hourglass {
- public:
-  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
-  ~Hourglass() { ui_.busy(false); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  Interaction& ui_;
-};
-
 void set_divisor(RunContext& ctx) {
   const double p467 = RepoRN(ctx.rt, P467);
   ctx.ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;

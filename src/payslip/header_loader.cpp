@@ -17,17 +17,6 @@ using namespace MBREPOSITORY;
 // The holder whose archives stored birth years of the 2000s with the century "19".
 constexpr const char* kStudioSecoloErrato = "12300000011";
 
-class Hourglass {
- public:
-  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
-  ~Hourglass() { ui_.busy(false); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  Interaction& ui_;
-};
-
 struct Indirizzo {
   const FieldDescriptor& via;
   const FieldDescriptor& comune;

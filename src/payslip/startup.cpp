@@ -12,18 +12,6 @@ namespace {
 constexpr int kProcessingFile = 6;
 constexpr int kFixedDataFile = 19;
 
-// The busy pointer for the life of a scope.
-class Hourglass {
- public:
-  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
-  ~Hourglass() { ui_.busy(false); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  Interaction& ui_;
-};
-
 // Steps 5 to 11 of MAIN; false when the run ends on one of its messages.
 bool prepare_and_show(RunContext& ctx, ExportWindowHost& window) {
   Runtime& rt = ctx.rt;

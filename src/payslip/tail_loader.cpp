@@ -21,17 +21,6 @@ constexpr double kLirePerEuro = 1936.27;
 constexpr double kSsnCeiling = 1721.35;
 constexpr double kSsnFlatAmount = 17.21;
 
-class Hourglass {
- public:
-  explicit Hourglass(Interaction& ui) : ui_(ui) { ui_.busy(true); }
-  ~Hourglass() { ui_.busy(false); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  Interaction& ui_;
-};
-
 // The tail slots keep "." texts so that summary runs can add to them; the writer
 // renders its own copies.
 class Tail {

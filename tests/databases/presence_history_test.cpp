@@ -9,6 +9,7 @@
 #include "databases/presence_database.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "support/process.h"
 
 namespace mbc::test {
 namespace {
@@ -32,11 +33,6 @@ class RecordingUi : public Interaction {
   void progress(long, long, std::string_view) override {}
 };
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class PresenceAndHistory : public ::testing::TestWithParam<DbKind> {
  protected:
   ScratchDir dir_;
@@ -50,7 +46,7 @@ TEST_P(PresenceAndHistory, ModelIsCopiedOnlyWhenTheDatabaseIsMissing) {
 
   write_database(GetParam(), model, presence_tables());
   EXPECT_TRUE(PresenceDatabase::prepare(dir_.path()));
-  EXPECT_EQ(read_all(database), read_all(model));
+  EXPECT_EQ(read_file(database), read_file(model));
   PresenceDatabase p;
   p.open(dir_.path());
   p.open_tables();
@@ -58,7 +54,7 @@ TEST_P(PresenceAndHistory, ModelIsCopiedOnlyWhenTheDatabaseIsMissing) {
 
   { std::ofstream(database, std::ios::binary | std::ios::trunc) << "mine"; }
   EXPECT_FALSE(PresenceDatabase::prepare(dir_.path()));  // both exist: nothing copied
-  EXPECT_EQ(read_all(database), "mine");
+  EXPECT_EQ(read_file(database), "mine");
 }
 
 TEST_P(PresenceAndHistory, OpensTheFourTablesAndClosesTolerantly) {

@@ -18,13 +18,10 @@
 namespace mbc {
 namespace {
 
+using test::read_file;
+
 namespace fs = std::filesystem;
 using test::DbKind;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -13,12 +13,9 @@
 namespace mbc {
 namespace {
 
-namespace fs = std::filesystem;
+using test::read_file;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+namespace fs = std::filesystem;
 
 class ArchiveFilesTest : public ::testing::Test {
  protected:

@@ -1,4 +1,5 @@
 #include "support/installation.h"
+#include "support/process.h"
 
 #include <cstdio>
 #include <fstream>
@@ -10,11 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kEntry = 79;
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void write_all(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
@@ -80,7 +76,7 @@ std::string Installation::blank_record(int number) const {
 void Installation::put_record(int number, long record, std::string_view bytes) {
   const auto length = static_cast<std::size_t>(record_length(number));
   const fs::path p = file_path(number);
-  std::string content = fs::exists(p) ? read_all(p) : std::string();
+  std::string content = fs::exists(p) ? read_file(p) : std::string();
   const std::size_t end = static_cast<std::size_t>(record) * length;
   if (content.size() < end) content.resize(end, ' ');
   content.replace(end - length, length, fit(bytes, length));

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real command-line program for end-to-end tests.
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 // The command-line program of this build.
 ProcessResult run_cli(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {});
+
+// The whole content of a file (empty when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
 
 // A fresh empty folder under the system's temporary folder.
 std::string make_temp_dir(const std::string& prefix);
