@@ -151,7 +151,7 @@ std::string DataOdierna() {
   } else {
     localtime_r(&adesso, &giorno);
   }
-  std::array<char, 16> testo{};
+  std::array<char, 40> testo{};  // room for any int the compiler can imagine
   std::snprintf(testo.data(), testo.size(), "%02d/%02d/%04d", giorno.tm_mday, giorno.tm_mon + 1,
                 giorno.tm_year + 1900);
   return testo.data();
