@@ -76,11 +76,21 @@ std::string Installation::blank_record(int number) const {
 void Installation::put_record(int number, long record, std::string_view bytes) {
   const auto length = static_cast<std::size_t>(record_length(number));
   const fs::path p = file_path(number);
-  std::string content = fs::exists(p) ? read_file(p) : std::string();
+  fs::create_directories(p.parent_path());
+  if (!fs::exists(p)) std::ofstream(p, std::ios::binary).close();
+  // Written in place: a large installation is built record by record.
   const std::size_t end = static_cast<std::size_t>(record) * length;
-  if (content.size() < end) content.resize(end, ' ');
-  content.replace(end - length, length, fit(bytes, length));
-  write_all(p, content);
+  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(0, std::ios::end);
+  const auto size = static_cast<std::size_t>(f.tellp());
+  if (size < end - length) {
+    const std::string gap(end - length - size, ' ');
+    f.write(gap.data(), static_cast<std::streamsize>(gap.size()));
+  }
+  f.seekp(static_cast<std::streamoff>(end - length));
+  const std::string data = fit(bytes, length);
+  f.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (!f) throw std::runtime_error("cannot write " + p.string());
 }
 
 void Installation::put_text_file(int number, const std::vector<std::string>& lines) {
