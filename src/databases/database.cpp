@@ -115,7 +115,11 @@ void Table::check_open() const {
 }
 
 std::size_t Table::column_index(std::string_view column) const {
-  return find_column(info_, column);
+  for (const auto& [name, index] : column_cache_)
+    if (name == column) return index;
+  const std::size_t index = find_column(info_, column);
+  column_cache_.emplace_back(std::string(column), index);
+  return index;
 }
 
 void Table::restrict_key(std::size_t key_index, std::string prefix) {
@@ -125,6 +129,7 @@ void Table::restrict_key(std::size_t key_index, std::string prefix) {
   restricted_ = true;
   restrict_index_ = key_index;
   restrict_prefix_ = std::move(prefix);
+  restrict_folded_ = fold_key(restrict_prefix_);
   rows_.reset();
   current_ = -1;
   no_match_ = true;
@@ -157,8 +162,7 @@ bool Table::seek(const std::vector<std::string>& keys) {
   if (restricted_) {
     const std::string& part = restrict_index_ < keys.size() ? keys[restrict_index_] : std::string();
     if (restrict_index_ >= keys.size() ||
-        fold_key(Left(part, static_cast<long>(restrict_prefix_.size()))) !=
-            fold_key(restrict_prefix_)) {
+        fold_key(Left(part, static_cast<long>(restrict_prefix_.size()))) != restrict_folded_) {
       // Sought outside the promised part: hold the whole table from now on.
       restricted_ = false;
       rows_.reset();

@@ -85,12 +85,16 @@ class Table {
   void ensure_loaded();
   void check_open() const;
   std::size_t column_index(std::string_view column) const;
+  // Names as the callers spell them, looked up once: a field is read thousands of
+  // times per run under the same few names.
+  mutable std::vector<std::pair<std::string, std::size_t>> column_cache_;
 
   std::shared_ptr<Backend> backend_;
   TableInfo info_;
   std::unique_ptr<LoadedRows> rows_;
   std::size_t restrict_index_ = 0;
   std::string restrict_prefix_;
+  std::string restrict_folded_;  // the prefix as keys compare, worked out once
   bool restricted_ = false;
   bool open_ = true;
   bool no_match_ = true;

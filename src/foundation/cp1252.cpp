@@ -91,6 +91,14 @@ std::string utf8_to_cp1252(std::string_view text) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Runs of ASCII, most of every record, are copied as they are.
+    std::size_t ascii = pos;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > pos) {
+      out.append(text.data() + pos, ascii - pos);
+      pos = ascii;
+      continue;
+    }
     char32_t cp = 0;
     const std::size_t len = decode_utf8(text, pos, cp);
     if (len == 0) {
