@@ -242,15 +242,19 @@ class JetBackend final : public Backend {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
     MdbTableDef* def = table_def(table.name);
     CLocaleScope c;
-    Buffers buf(def->num_cols, kShortBindSize);
-    buf.grow(column, kLongBindSize);
+    // One buffer for every stored record of the run: clearing a megabyte per
+    // employee would cost more than reading the record.
+    if (long_buffer_.empty()) long_buffer_.resize(kLongBindSize);
+    long_buffer_[0] = '\0';
     unbind_all(def);
-    bind(def, column, buf);
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, static_cast<guint>(column)));
+    col->bind_ptr = long_buffer_.data();
+    col->len_ptr = nullptr;
     mdb_set_bind_size(mdb_, kLongBindSize);
     std::string value;
     if (mdb_read_pg(mdb_, static_cast<unsigned long>(locator >> 16)) > 0 &&
         mdb_read_row(def, static_cast<unsigned>(locator & 0xffff)))
-      value = from_mdb(buf.text(column));
+      value = from_mdb(long_buffer_.data());
     mdb_set_bind_size(mdb_, kShortBindSize);
     unbind_all(def);
     return value;
@@ -289,6 +293,8 @@ class JetBackend final : public Backend {
   }
 
  private:
+  std::vector<char> long_buffer_;
+
   struct Buffers {
     Buffers(std::size_t n, std::size_t size) : data(n, std::vector<char>(size, '\0')) {}
     void grow(std::size_t i, std::size_t size) { data[i].assign(size, '\0'); }
