@@ -57,6 +57,17 @@ TEST_F(StartupTest, NoSettingsAndNoPathFilesIsAConfigurationError) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST_F(StartupTest, EmptyPathFileIsAConfigurationError) {
+  test::write_minimal_installation(inst);
+  fs::remove_all(inst.config_home() / "MONTEBRUNO");
+  inst.put_path_files("", inst.programs().string());
+  const auto r = run();
+  EXPECT_EQ(r.err,
+            "Verdemar: ERRORE DI CONFIGURAZIONE! CONTROLLARE I PERCORSI DI Verdemar CON IL "
+            "PROGRAMMA TRAMONTE\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST_F(StartupTest, PathFilesServeWhenTheStoredFoldersAreGone) {
   test::write_minimal_installation(inst);
   inst.put_stored_settings("/nonexistent/archivi", inst.programs().string());
