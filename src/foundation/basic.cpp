@@ -129,6 +129,9 @@ double Val(std::string_view text) {
 std::string CStr(double v) {
   if (!std::isfinite(v)) raise_error(kErrOverflow);
   if (v == 0.0) return "0";
+  // Whole numbers of up to 15 digits (record and file numbers, counters) need no
+  // rounding to 15 significant digits: their text is their digits.
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) return std::to_string(static_cast<long long>(v));
   const Digits15 d = digits15(std::fabs(v));
   int n = 15;
   while (n > 1 && d.digits[static_cast<std::size_t>(n - 1)] == '0') --n;
