@@ -11,8 +11,10 @@ export VERDEMAR_DRIVE_C="$PWD/build/demo/C"
 export XDG_CONFIG_HOME="$PWD/build/demo/config"
 export XDG_RUNTIME_DIR="$PWD/build/demo/run"
 set +e
-build/mbcedoxls-cli --archives build/demo/ARCHIVI --programs build/demo/PROGRAMMI export --yes "$@"
+build/mbcedoxls-cli --archives "$PWD/build/demo/ARCHIVI" --programs "$PWD/build/demo/PROGRAMMI" \
+  export --yes "$@"
 status=$?
 set -e
 echo "mbcedoxls-cli: exit status $status"
+ls -l "$PWD/build/demo/PROGRAMMI/DATACEDO" 2>/dev/null || true
 exit $status
