@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +68,31 @@ TEST_F(OutputFileTest, FailedWriteAbandonedKeepsThePreviousFile) {
       << ui.shown[0].text;
   EXPECT_EQ(read_file(dir / "CEDO003112026.TXT"), "previous run");
   EXPECT_EQ(entries(), 1u);
+}
+
+// The folder is not writable at first (a full disk, a share gone away); the user
+// retries once it is back, and the file is written whole.
+TEST_F(OutputFileTest, RetryAfterAFailedOpenWritesTheFile) {
+  int attempts = 0;
+  auto flaky = [&](const fs::path& p) -> std::FILE* {
+    if (attempts++ == 0) {
+      errno = ENOSPC;
+      return nullptr;
+    }
+    return std::fopen(p.c_str(), "wb");
+  };
+  ui.answers = {true};
+  {
+    OutputFile f(ui, dir / "CEDO005112026.TXT", flaky);
+    f.write_line("A;");
+    f.commit();
+  }
+  EXPECT_EQ(attempts, 2);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(
+      ui.shown[0].text,
+      "Errore di scrittura del file CEDO005112026.TXT: No space left on device.\r\nRiprovare?");
+  EXPECT_EQ(read_file(dir / "CEDO005112026.TXT"), "A;\r\n");
 }
 
 }  // namespace
