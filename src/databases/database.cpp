@@ -184,13 +184,18 @@ bool Table::seek(const std::vector<std::string>& keys) {
   return true;
 }
 
-std::string Table::field(std::string_view column) {
+std::string Table::field(std::string_view column) { return std::string(field_view(column)); }
+
+std::string_view Table::field_view(std::string_view column) {
   check_open();
   const std::size_t col = column_index(column);
   if (current_ < 0 || !rows_) raise_error(kErrDbNoCurrentRecord, info_.name);
   const auto row = static_cast<std::size_t>(current_);
-  if (info_.columns[col].is_long) return backend_->fetch(info_, rows_->locator[row], col);
-  return std::string(rows_->cell(row, col));
+  if (info_.columns[col].is_long) {
+    long_value_ = backend_->fetch(info_, rows_->locator[row], col);
+    return long_value_;
+  }
+  return rows_->cell(row, col);
 }
 
 void Table::close() {

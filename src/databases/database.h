@@ -76,6 +76,8 @@ class Table {
   // The current record's field as text: "" for NULL; numbers in the C locale form.
   // Raises 3021 without a current record, 3265 for an unknown field.
   std::string field(std::string_view column);
+  // The same without a copy: valid until the next field read, seek or close.
+  std::string_view field_view(std::string_view column);
 
   // Closing twice raises 3420, as does any use after close.
   void close();
@@ -88,6 +90,7 @@ class Table {
   // Names as the callers spell them, looked up once: a field is read thousands of
   // times per run under the same few names.
   mutable std::vector<std::pair<std::string, std::size_t>> column_cache_;
+  std::string long_value_;  // the last long field read, for field_view
 
   std::shared_ptr<Backend> backend_;
   TableInfo info_;

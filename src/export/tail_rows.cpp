@@ -283,25 +283,25 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
   if (!presenze.seek({dip_.codice, per_.aaaamm + due_cifre(d)})) return c;
   if (dip_.senza_presenze_orarie) return c;
 
-  const std::string pres2 = Trim(presenze.field("PRES_2"));
-  const std::string pres3 = Trim(presenze.field("PRES_3"));
+  const std::string pres2 = Trim(presenze.field_view("PRES_2"));
+  const std::string pres3 = Trim(presenze.field_view("PRES_3"));
   long minuti_presenza = 0;
   long minuti_altri = 0;
   std::string tipo;  // type of the last justification found in the catalogue
   bool codici_vuoti = true;
   for (std::size_t k = 0; k < kCampiCodice.size(); ++k) {
-    const std::string codice = Trim(presenze.field(kCampiCodice[k]));
+    const std::string codice = Trim(presenze.field_view(kCampiCodice[k]));
     c[2 + 2 * k] = pulito(codice);
     if (!codice.empty()) {
       codici_vuoti = false;
       db::Table& giustificativi = db_.giustificativi();
       if (giustificativi.seek({codice})) {
         annota_giustificativo(legenda_, pulito(codice),
-                              pulito(Trim(giustificativi.field("GIUS_1"))));
-        tipo = Trim(giustificativi.field("GIUS_2"));
+                              pulito(Trim(giustificativi.field_view("GIUS_1"))));
+        tipo = Trim(giustificativi.field_view("GIUS_2"));
       }
     }
-    const std::string ore = Trim(presenze.field(kCampiOre[k]));
+    const std::string ore = Trim(presenze.field_view(kCampiOre[k]));
     c[3 + 2 * k] = pulito(ore);
     const long m = minuti(ore);
     if (tipo == "P") {
