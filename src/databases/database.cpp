@@ -184,7 +184,9 @@ bool Table::seek(const std::vector<std::string>& keys) {
   return true;
 }
 
-std::string Table::field(std::string_view column) { return std::string(field_view(column)); }
+std::string Table::field(std::string_view column) {
+  return std::string(field_view(column));
+}
 
 std::string_view Table::field_view(std::string_view column) {
   check_open();

@@ -1,5 +1,7 @@
 #include "export/column_titles.h"
 
+#include "payslip/header_loader.h"
+
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -16,21 +18,8 @@ namespace {
 
 using namespace MBREPOSITORY;
 
-struct ElementoPaga {
-  const FieldDescriptor& codice;
-  const FieldDescriptor& descrizione;
-};
-const std::array<ElementoPaga, 9> kElementiPaga{{
-    {T038, TA47},
-    {T039, TA48},
-    {T040, TA49},
-    {T041, TA50},
-    {T042, TA51},
-    {T043, TA52},
-    {T255, TA53},
-    {T256, TA54},
-    {T257, TA55},
-}};
+// The company's nine additional pay elements (header slots 36 to 44).
+constexpr std::size_t kElementiPaga = 9;
 
 constexpr std::array<const char*, 13> kTitoliGiorno{
     "GG TIMBRATURA", "ORE PRESENZA", "COD.GIUS1",   "ORE GIUS1", "COD.GIUS2",
@@ -62,12 +51,9 @@ class RigaTitoli {
 };
 
 std::string crea_descrizioni(RunContext& ctx) {
-  Runtime& rt = ctx.rt;
   WorkingSet& ws = ctx.ws;
   auto& testa = ws.TestaCedolino;
-  for (std::size_t k = 0; k < kElementiPaga.size(); ++k) {
-    testa[36 + k] = RepoRF(rt, kElementiPaga[k].codice) + RepoRF(rt, kElementiPaga[k].descrizione);
-  }
+  carica_etichette_elementi(ctx);
   const bool riepilogo = ws.ModoRiepilogo;
   const auto& etichette = ws.CodaEtichette;
 
@@ -110,7 +96,7 @@ std::string crea_descrizioni(RunContext& ctx) {
   for (const char* titolo : {"MINIMO TABELLARE", "CONTINGENZA", "SCATTI", "SUPERMINIMO ASSORB."}) {
     t.add(titolo);
   }
-  for (std::size_t k = 0; k < kElementiPaga.size(); ++k) {
+  for (std::size_t k = 0; k < kElementiPaga; ++k) {
     t.add(valore_slot(testa[26 + k]) != 0 ? Trim(testa[36 + k]) : std::string());
   }
   t.add("TOTALE");

@@ -148,10 +148,7 @@ void carica_individuale(RunContext& ctx) {
     if (slot.size() == 10 && slot.back() == '0') slot = FORMATTADECIMALI(Val(slot), 4);
   }
 
-  for (std::size_t k = 0; k < kElementiDitta.size(); ++k) {
-    testa[36 + k] =
-        RepoRF(rt, kElementiDitta[k].codice) + RepoRF(rt, kElementiDitta[k].descrizione);
-  }
+  carica_etichette_elementi(ctx);
 }
 
 void conta_riepilogo(RunContext& ctx) {
@@ -181,6 +178,14 @@ void carica_riepilogo(RunContext& ctx) {
 }
 
 }  // namespace
+
+void carica_etichette_elementi(RunContext& ctx) {
+  auto& testa = ctx.ws.TestaCedolino;
+  for (std::size_t k = 0; k < kElementiDitta.size(); ++k) {
+    testa[36 + k] =
+        RepoRF(ctx.rt, kElementiDitta[k].codice) + RepoRF(ctx.rt, kElementiDitta[k].descrizione);
+  }
+}
 
 bool CaricaTestaCedolino(RunContext& ctx) {
   Runtime& rt = ctx.rt;

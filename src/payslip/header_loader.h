@@ -11,4 +11,8 @@ namespace mbc {
 // an employee, a collaborator or a partner. True when the header was loaded.
 bool CaricaTestaCedolino(RunContext& ctx);
 
+// Header slots 36 to 44: the company's nine additional pay elements, each its code
+// followed by its description, from DITX$.
+void carica_etichette_elementi(RunContext& ctx);
+
 }  // namespace mbc
