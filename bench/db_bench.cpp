@@ -17,6 +17,7 @@
 
 #include "databases/database.h"
 #include "support/sqlite_writer.h"
+#include "support/suite_tables.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ using mbc::test::ColumnType;
 using mbc::test::DbKind;
 using mbc::test::FixtureRow;
 using mbc::test::FixtureTable;
+using mbc::test::cedstorico_table;
+using mbc::test::festivita_table;
+using mbc::test::giustificativi_table;
+using mbc::test::presenze_table;
 
 constexpr int kEmployees = 2000;
 constexpr int kDays = 365;
@@ -47,14 +52,7 @@ std::string date_of(int day_of_year) {
 }
 
 std::vector<FixtureTable> presence_tables() {
-  FixtureTable presenze;
-  presenze.name = "PRESENZE";
-  presenze.columns.push_back({"PRES_0", ColumnType::Text, 10});
-  presenze.columns.push_back({"PRES_1", ColumnType::Text, 8});
-  presenze.columns.push_back({"PRES_2", ColumnType::Text, 1});
-  for (int i = 3; i <= 13; ++i)
-    presenze.columns.push_back({"PRES_" + std::to_string(i), ColumnType::Text, 5});
-  presenze.key = {"PRES_0", "PRES_1"};
+  FixtureTable presenze = presenze_table();
   presenze.generated_rows = static_cast<std::size_t>(kEmployees) * kDays;
   presenze.generate = [](std::size_t n, FixtureRow& row) {
     const int e = static_cast<int>(n / kDays), d = static_cast<int>(n % kDays);
@@ -67,27 +65,15 @@ std::vector<FixtureTable> presence_tables() {
       row[5] = "01:00";
     }
   };
-  FixtureTable giust{"GIUSTIFICATIVI",
-                     {{"GIUS_0", ColumnType::Text, 3},
-                      {"GIUS_1", ColumnType::Text, 50},
-                      {"GIUS_2", ColumnType::Text, 1}},
-                     {"GIUS_0"}};
+  FixtureTable giust = giustificativi_table();
   for (int g = 1; g <= 40; ++g)
     giust.rows.push_back(
         {std::to_string(g), "Giustificativo " + std::to_string(g), g % 2 ? "P" : "A"});
-  FixtureTable fest{"FESTIVITA",
-                    {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}},
-                    {"FEST_0"},
-                    {{"0101", "Capodanno"},
-                     {"0106", "Epifania"},
-                     {"0425", "Liberazione"},
-                     {"0501", "Lavoro"},
-                     {"0602", "Repubblica"},
-                     {"0815", "Ferragosto"},
-                     {"1101", "Ognissanti"},
-                     {"1208", "Immacolata"},
-                     {"1225", "Natale"},
-                     {"1226", "Santo Stefano"}}};
+  FixtureTable fest = festivita_table();
+  fest.rows = {{"0101", "Capodanno"},    {"0106", "Epifania"},   {"0425", "Liberazione"},
+               {"0501", "Lavoro"},       {"0602", "Repubblica"}, {"0815", "Ferragosto"},
+               {"1101", "Ognissanti"},   {"1208", "Immacolata"}, {"1225", "Natale"},
+               {"1226", "Santo Stefano"}};
   FixtureTable gruppi{"GRUPPI",
                       {{"GRUP_0", ColumnType::Text, 10}, {"GRUP_1", ColumnType::Text, 50}},
                       {"GRUP_0"},
@@ -96,12 +82,7 @@ std::vector<FixtureTable> presence_tables() {
 }
 
 std::vector<FixtureTable> history_tables() {
-  FixtureTable t{"CEDSTORICO",
-                 {{"KDIPENDENTE", ColumnType::Text, 10},
-                  {"KPERIODO", ColumnType::Text, 8},
-                  {"KTIPOELAB", ColumnType::Text, 1},
-                  {"CED_DIPE", ColumnType::Memo}},
-                 {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"}};
+  FixtureTable t = cedstorico_table();
   t.generated_rows = kEmployees;
   t.generate = [](std::size_t n, FixtureRow& row) {
     const std::string code = employee(static_cast<int>(n));

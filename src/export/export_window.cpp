@@ -268,8 +268,6 @@ void ExportWindow::write_employee(long i) {
   RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
   const std::string& period_record = rt.files.buffer(kProcessing);
   if (period_of(period_record) != opts.txtmmaaced) {
-    PeriodoStorico = yyyy + mm;
-    CodiceDipendente = RepoR(rt, P001);
     if (Mid(period_record, 5, 4) != yyyy) {
       RicercaAnniPrec = 0;
       RicercaAnniPrec = history_.CEDO_RICERCA_DIPE_ANNIPREC(

@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace mbc {
@@ -16,6 +18,10 @@ bool is_val_blank(char c) {
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The decimal digits of |v| rounded to 15 significant digits, as the run-time
 // sees a Double: `digits` holds 15 digits (first one not zero), the value is
@@ -54,10 +60,19 @@ void append_zeros(std::string& s, int n) {
 }  // namespace
 
 double Val(std::string_view text) {
-  // Collect the number's characters without the skipped blanks, then let
-  // from_chars (locale-free) do the correctly rounded conversion.
-  std::string clean;
-  clean.reserve(text.size());
+  // The characters of the number without the skipped blanks; a field-sized text fits
+  // on the stack.
+  constexpr std::size_t kRoom = 256;
+  std::array<char, kRoom> stack;  // written before it is read
+  std::string heap;
+  char* clean = stack.data();
+  std::size_t room = kRoom;
+  if (text.size() + 32 > kRoom) {
+    heap.resize(text.size() + 32);
+    clean = heap.data();
+    room = heap.size();
+  }
+  std::size_t n = 0;
   std::size_t i = 0;
   auto skip = [&] {
     while (i < text.size() && is_val_blank(text[i])) ++i;
@@ -69,10 +84,13 @@ double Val(std::string_view text) {
     ++i;
   }
   bool seen_point = false;
-  int int_digits = 0;     // significant digits before the point
-  int leading_zeros = 0;  // zeros right after the point before the first significant digit
-  bool any_significant = false;
   bool any_digit = false;
+  bool any_significant = false;
+  int int_digits = 0;
+  int leading_zeros = 0;
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int scale = 0;
   for (;; ++i) {
     skip();
     if (i >= text.size()) break;
@@ -82,16 +100,22 @@ double Val(std::string_view text) {
       if (c != '0') any_significant = true;
       if (!seen_point && any_significant) ++int_digits;
       if (seen_point && !any_significant) ++leading_zeros;
-      clean.push_back(c);
+      if (any_significant) {
+        ++significant;
+        if (significant <= 15) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (seen_point) ++scale;
+      clean[n++] = c;
     } else if (c == '.' && !seen_point) {
       seen_point = true;
-      clean.push_back('.');
+      clean[n++] = '.';
     } else {
       break;
     }
   }
   if (!any_digit) return 0.0;
   long long exponent = 0;
+  bool exponent_given = false;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     std::size_t j = i + 1;
     auto skip_j = [&] {
@@ -103,22 +127,26 @@ double Val(std::string_view text) {
       exp_negative = text[j] == '-';
       ++j;
     }
-    bool exp_digit = false;
     for (;; ++j) {
       skip_j();
       if (j >= text.size() || !is_digit(text[j])) break;
-      exp_digit = true;
+      exponent_given = true;
       if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
     }
-    if (exp_digit && exp_negative) exponent = -exponent;
+    if (exponent_given && exp_negative) exponent = -exponent;
   }
   if (!any_significant) return 0.0;
-  clean.push_back('e');
-  clean += std::to_string(exponent);
+  // The usual amount (up to 15 significant digits, no exponent) is an exact integer
+  // over an exact power of ten, which rounds exactly as the full conversion does.
+  if (exponent == 0 && significant <= 15 && scale <= 22) {
+    const double v = static_cast<double>(mantissa) / kPowersOfTen[scale];
+    return negative ? -v : v;
+  }
+  clean[n++] = 'e';
+  const auto written = std::to_chars(clean + n, clean + room, exponent);
   double value = 0.0;
-  auto res = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+  const auto res = std::from_chars(clean, written.ptr, value);
   if (res.ec == std::errc::result_out_of_range) {
-    // Magnitude of the number: 10^(magnitude-1) <= |x| < 10^magnitude.
     const long long magnitude = (int_digits > 0 ? int_digits : -leading_zeros) + exponent;
     if (magnitude > 0) raise_error(kErrOverflow);
     value = 0.0;

@@ -79,98 +79,8 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// Val without a heap allocation, for texts up to a field's size. The usual field (up to
-// 15 significant digits, no exponent) is an exact integer divided by an exact power of
-// ten, which rounds exactly as the full conversion does.
-double val_in_place(std::string_view text) {
-  constexpr std::size_t kRoom = 256;
-  if (text.size() > kRoom - 32) return Val(text);
-  std::array<char, kRoom> clean;  // written before it is read
-  std::size_t n = 0;
-  std::size_t i = 0;
-  auto skip = [&] {
-    while (i < text.size() && is_blank(text[i])) ++i;
-  };
-  skip();
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  bool seen_point = false;
-  bool any_digit = false;
-  bool any_significant = false;
-  int int_digits = 0;
-  int leading_zeros = 0;
-  std::uint64_t mantissa = 0;
-  int significant = 0;
-  int scale = 0;
-  for (;; ++i) {
-    skip();
-    if (i >= text.size()) break;
-    const char c = text[i];
-    if (is_digit(c)) {
-      any_digit = true;
-      if (c != '0') any_significant = true;
-      if (!seen_point && any_significant) ++int_digits;
-      if (seen_point && !any_significant) ++leading_zeros;
-      if (any_significant) {
-        ++significant;
-        if (significant <= 15) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-      if (seen_point) ++scale;
-      clean[n++] = c;
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
-      clean[n++] = '.';
-    } else {
-      break;
-    }
-  }
-  if (!any_digit) return 0.0;
-  long long exponent = 0;
-  bool exponent_given = false;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t j = i + 1;
-    auto skip_j = [&] {
-      while (j < text.size() && is_blank(text[j])) ++j;
-    };
-    skip_j();
-    bool exp_negative = false;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) {
-      exp_negative = text[j] == '-';
-      ++j;
-    }
-    for (;; ++j) {
-      skip_j();
-      if (j >= text.size() || !is_digit(text[j])) break;
-      exponent_given = true;
-      if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
-    }
-    if (exponent_given && exp_negative) exponent = -exponent;
-  }
-  if (!any_significant) return 0.0;
-  if (exponent == 0 && significant <= 15 && scale <= 22) {
-    const double v = static_cast<double>(mantissa) / kPowersOfTen[scale];
-    return negative ? -v : v;
-  }
-  clean[n++] = 'e';
-  const auto written = std::to_chars(clean.data() + n, clean.data() + clean.size(), exponent);
-  double value = 0.0;
-  const auto res = std::from_chars(clean.data(), written.ptr, value);
-  if (res.ec == std::errc::result_out_of_range) {
-    const long long magnitude = (int_digits > 0 ? int_digits : -leading_zeros) + exponent;
-    if (magnitude > 0) raise_error(kErrOverflow);
-    value = 0.0;
-  }
-  return negative ? -value : value;
 }
 
 // The value of a numeric field made only of digits and at most one "-" (nearly every
@@ -382,12 +292,12 @@ std::string RepoR(Runtime& rt, const FieldDescriptor& d, int index, std::string_
 double RepoRN(Runtime& rt, const FieldDescriptor& d, int index, std::string_view record) {
   const std::string_view raw = field_raw(rt, d, index, record);
   try {
-    if (!d.numeric()) return val_in_place(raw);
+    if (!d.numeric()) return Val(raw);
     if (const auto v = plain_numeric_value(raw, d.length(), d.decimals())) return *v;
     std::array<char, 128> text;  // written before it is read
     if (raw.size() + 2 > text.size()) return Val(RepoR(rt, d, index, record));
     const std::size_t n = render_numeric(raw, d.length(), d.decimals(), text.data());
-    return val_in_place(std::string_view(text.data(), n));
+    return Val(std::string_view(text.data(), n));
   } catch (const RunTimeError& e) {
     rt.push("RepoRN");
     GESTIONEERRORE(rt, e.number(), e.description());

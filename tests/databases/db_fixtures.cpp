@@ -44,14 +44,7 @@ std::string stored_record(const std::string& code, const std::string& fiscal_cod
 }
 
 std::vector<FixtureTable> presence_tables() {
-  FixtureTable presenze;
-  presenze.name = "PRESENZE";
-  presenze.columns.push_back({"PRES_0", ColumnType::Text, 10});
-  presenze.columns.push_back({"PRES_1", ColumnType::Text, 8});
-  presenze.columns.push_back({"PRES_2", ColumnType::Text, 1});
-  for (int i = 3; i <= 13; ++i)
-    presenze.columns.push_back({"PRES_" + std::to_string(i), ColumnType::Text, 5});
-  presenze.key = {"PRES_0", "PRES_1"};
+  FixtureTable presenze = presenze_table();
   auto day = [](std::string emp, std::string date, std::string mark, std::string hours,
                 std::string g1, std::string h1) {
     FixtureRow r{emp, date, mark, hours, g1, h1};
@@ -66,17 +59,11 @@ std::vector<FixtureTable> presence_tables() {
       day("0010000001", "20240401", "X", "4:00", "", ""),
   };
 
-  FixtureTable giustificativi{"GIUSTIFICATIVI",
-                              {{"GIUS_0", ColumnType::Text, 3},
-                               {"GIUS_1", ColumnType::Text, 50},
-                               {"GIUS_2", ColumnType::Text, 1}},
-                              {"GIUS_0"},
-                              {{"7", "Permesso retribuito", "P"},
-                               {"12", "Malattia \xE2\x80\x94 perch\xC3\xA9 \xCE\xA9", "A"}}};
-  FixtureTable festivita{"FESTIVITA",
-                         {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}},
-                         {"FEST_0"},
-                         {{"0101", "Capodanno"}, {"1225", "Natale"}, {"0815", "Ferragosto"}}};
+  FixtureTable giustificativi = giustificativi_table();
+  giustificativi.rows = {{"7", "Permesso retribuito", "P"},
+                         {"12", "Malattia \xE2\x80\x94 perch\xC3\xA9 \xCE\xA9", "A"}};
+  FixtureTable festivita = festivita_table();
+  festivita.rows = {{"0101", "Capodanno"}, {"1225", "Natale"}, {"0815", "Ferragosto"}};
   FixtureTable gruppi{"GRUPPI",
                       {{"GRUP_0", ColumnType::Text, 10},
                        {"GRUP_1", ColumnType::Text, 50},
@@ -88,13 +75,7 @@ std::vector<FixtureTable> presence_tables() {
 }
 
 std::vector<FixtureTable> history_tables() {
-  FixtureTable t{"CEDSTORICO",
-                 {{"KDIPENDENTE", ColumnType::Text, 10},
-                  {"KPERIODO", ColumnType::Text, 8},
-                  {"KTIPOELAB", ColumnType::Text, 1},
-                  {"CED_DIPE", ColumnType::Memo}},
-                 {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"},
-                 {}};
+  FixtureTable t = cedstorico_table();
   auto add = [&](std::string key, std::string period, std::string kind, std::string fc) {
     t.rows.push_back({key, period, kind, stored_record(key, fc)});
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/sqlite_writer.h"
+#include "support/suite_tables.h"
 
 namespace mbc::test {
 

@@ -14,6 +14,7 @@
 #include "support/process.h"
 #include "support/sqlite_writer.h"
 #include "support/standard_files.h"
+#include "support/suite_tables.h"
 
 namespace mbc {
 namespace {
@@ -253,12 +254,7 @@ TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {
   // November 2025: employee 2 was stored under another code of company 1, with the same
   // fiscal code.
   const std::string current = read_file(inst->file_path(test::kEmployees)).substr(15000, 15000);
-  test::FixtureTable t{"CEDSTORICO",
-                       {{"KDIPENDENTE", test::ColumnType::Text, 10},
-                        {"KPERIODO", test::ColumnType::Text, 8},
-                        {"KTIPOELAB", test::ColumnType::Text, 1},
-                        {"CED_DIPE", test::ColumnType::Memo}},
-                       {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"}};
+  test::FixtureTable t = test::cedstorico_table();
   t.rows.push_back({"0019990002", "202511", "0", current});
   test::write_database(GetParam(), inst->archives() / "VD202511.MDB", {t});
   const auto r = run({"--payslip", "11/2025"});
@@ -315,6 +311,19 @@ TEST_P(ExportTest, SummaryRowsFollowTheExchangeOrder) {
   };
   EXPECT_EQ(net(1), "1563,27");  // employee 29 alone
   EXPECT_EQ(net(2), "3125,54");  // then employee 28 added
+}
+
+// The additional-month payslip: "_AGG" files, and the history looked up with kind "1"
+// (the demo stores none, so every employee is left out).
+TEST_P(ExportTest, ExtraMonthUsesItsOwnFilesAndHistoryKind) {
+  const auto r = run({"--extra-month"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(out_dir()),
+            (std::vector<std::string>{"CEDO_AGG001112026.TXT", "CEDO_AGG002112026.TXT",
+                                      "CEDO_AGG003112026.TXT"}));
+  EXPECT_NE(r.out.find("  file CEDO_AGG001112026.TXT: 0 righe\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  escluso 0001 ROSSI MARIO : nessun cedolino memorizzato per il periodo\n"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, ExportTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),

@@ -16,6 +16,7 @@
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
 #include "support/sqlite_writer.h"
+#include "support/suite_tables.h"
 
 namespace mbc::test {
 namespace {
@@ -232,14 +233,7 @@ FixtureRow presence_row(const std::string& employee, const std::string& date,
 }
 
 std::vector<FixtureTable> grid_tables() {
-  FixtureTable presenze;
-  presenze.name = "PRESENZE";
-  presenze.columns.push_back({"PRES_0", ColumnType::Text, 10});
-  presenze.columns.push_back({"PRES_1", ColumnType::Text, 8});
-  presenze.columns.push_back({"PRES_2", ColumnType::Text, 1});
-  for (int i = 3; i <= 13; ++i)
-    presenze.columns.push_back({"PRES_" + std::to_string(i), ColumnType::Text, 5});
-  presenze.key = {"PRES_0", "PRES_1"};
+  FixtureTable presenze = presenze_table();
   const std::string e = "0010000001";
   presenze.rows = {
       presence_row(e, "20240301", "X", "8:00"),  // before hiring
@@ -265,14 +259,10 @@ std::vector<FixtureTable> grid_tables() {
     presenze.rows.push_back(presence_row("0010000003", "202403" + day, "", "", {{code, "01:00"}}));
   }
 
-  FixtureTable giustificativi{"GIUSTIFICATIVI",
-                              {{"GIUS_0", ColumnType::Text, 5},
-                               {"GIUS_1", ColumnType::Text, 50},
-                               {"GIUS_2", ColumnType::Text, 1}},
-                              {"GIUS_0"},
-                              {{"7", "Permesso retribuito", "P"},
-                               {"12", "Malattia \xC3\xA0 carico", "A"},
-                               {"1234", "Congedo; straordinario lungo", "A"}}};
+  FixtureTable giustificativi = giustificativi_table();
+  giustificativi.rows = {{"7", "Permesso retribuito", "P"},
+                         {"12", "Malattia \xC3\xA0 carico", "A"},
+                         {"1234", "Congedo; straordinario lungo", "A"}};
   for (int c = 1; c <= 21; ++c) {
     if (c == 7 || c == 12) continue;
     giustificativi.rows.push_back(
@@ -281,10 +271,8 @@ std::vector<FixtureTable> grid_tables() {
   giustificativi.rows.push_back({"0", "Zero", "A"});
   giustificativi.rows.push_back({"1500", "Millecinquecento", "A"});
 
-  FixtureTable festivita{"FESTIVITA",
-                         {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}},
-                         {"FEST_0"},
-                         {{"0101", "Capodanno"}, {"0319", "San Giuseppe"}}};
+  FixtureTable festivita = festivita_table();
+  festivita.rows = {{"0101", "Capodanno"}, {"0319", "San Giuseppe"}};
   FixtureTable gruppi{"GRUPPI", {{"GRUP_0", ColumnType::Text, 10}}, {"GRUP_0"}, {{"A"}}};
   return {presenze, gruppi, giustificativi, festivita};
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "foundation/basic.h"
@@ -11,6 +12,7 @@
 #include "foundation/descriptors.h"
 #include "support/repository_files.h"
 #include "support/standard_files.h"
+#include "support/suite_tables.h"
 
 namespace mbc::test {
 namespace {
@@ -146,13 +148,7 @@ std::string employee_record(const Installation& inst, const Employee& e,
 // justification, Saturdays and Sundays without a record.
 std::vector<FixtureTable> presence_tables(const std::vector<Employee>& employees,
                                           const std::string& ddmmyyyy) {
-  FixtureTable presenze{"PRESENZE",
-                        {{"PRES_0", ColumnType::Text, 10},
-                         {"PRES_1", ColumnType::Text, 8},
-                         {"PRES_2", ColumnType::Text, 1}}};
-  for (int i = 3; i <= 13; ++i)
-    presenze.columns.push_back({"PRES_" + std::to_string(i), ColumnType::Text, 5});
-  presenze.key = {"PRES_0", "PRES_1"};
+  FixtureTable presenze = presenze_table();
   const int month = std::stoi(ddmmyyyy.substr(2, 2));
   const int year = std::stoi(ddmmyyyy.substr(4, 4));
   const int days = days_in_month(month, year);
@@ -185,26 +181,20 @@ std::vector<FixtureTable> presence_tables(const std::vector<Employee>& employees
       row[3] = "08:00";
     }
   };
-  FixtureTable giustificativi{
-      "GIUSTIFICATIVI",
-      {{"GIUS_0", ColumnType::Text, 3},
-       {"GIUS_1", ColumnType::Text, 50},
-       {"GIUS_2", ColumnType::Text, 1}},
-      {"GIUS_0"},
-      {{"7", "Permesso retribuito", "P"}, {"12", "Malattia", "A"}, {"15", "Ferie", "A"}}};
-  FixtureTable festivita{"FESTIVITA",
-                         {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}},
-                         {"FEST_0"},
-                         {{"0101", "Capodanno"},
-                          {"0106", "Epifania"},
-                          {"0425", "Liberazione"},
-                          {"0501", "Festa del lavoro"},
-                          {"0602", "Festa della Repubblica"},
-                          {"0815", "Ferragosto"},
-                          {"1101", "Ognissanti"},
-                          {"1208", "Immacolata"},
-                          {"1225", "Natale"},
-                          {"1226", "Santo Stefano"}}};
+  FixtureTable giustificativi = giustificativi_table();
+  giustificativi.rows = {
+      {"7", "Permesso retribuito", "P"}, {"12", "Malattia", "A"}, {"15", "Ferie", "A"}};
+  FixtureTable festivita = festivita_table();
+  festivita.rows = {{"0101", "Capodanno"},
+                    {"0106", "Epifania"},
+                    {"0425", "Liberazione"},
+                    {"0501", "Festa del lavoro"},
+                    {"0602", "Festa della Repubblica"},
+                    {"0815", "Ferragosto"},
+                    {"1101", "Ognissanti"},
+                    {"1208", "Immacolata"},
+                    {"1225", "Natale"},
+                    {"1226", "Santo Stefano"}};
   FixtureTable gruppi{"GRUPPI",
                       {{"GRUP_0", ColumnType::Text, 10}, {"GRUP_1", ColumnType::Text, 50}},
                       {"GRUP_0"},
@@ -213,25 +203,18 @@ std::vector<FixtureTable> presence_tables(const std::vector<Employee>& employees
 }
 
 // The month's history: every employee's record as stored at the end of the month,
-// but for one whose payslip the office has not stored.
+// but for one in forty whose payslip the office has not stored.
 std::vector<FixtureTable> history_tables(const std::vector<Employee>& employees,
                                          const std::string& ddmmyyyy) {
-  FixtureTable t{"CEDSTORICO",
-                 {{"KDIPENDENTE", ColumnType::Text, 10},
-                  {"KPERIODO", ColumnType::Text, 8},
-                  {"KTIPOELAB", ColumnType::Text, 1},
-                  {"CED_DIPE", ColumnType::Memo}},
-                 {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"}};
+  auto stored = std::make_shared<std::vector<const Employee*>>();
+  for (const auto& e : employees)
+    if (e.number % 40 != 33) stored->push_back(&e);
+  FixtureTable t = cedstorico_table();
   const std::string yyyymm = ddmmyyyy.substr(4, 4) + ddmmyyyy.substr(2, 2);
-  const std::vector<Employee>* list = &employees;
-  t.generated_rows = employees.size();
-  t.generate = [list, yyyymm](std::size_t index, FixtureRow& row) {
-    const Employee& e = (*list)[index];
-    std::string record = e.record;
-    if (e.number % 40 == 33) record = "";  // not stored: no row for this employee
-    row = {employee_key(e), yyyymm, "0",
-           record.empty() ? FixtureCell{} : FixtureCell{cp1252_to_utf8(record)}};
-    if (record.empty()) row[1] = "199001";
+  t.generated_rows = stored->size();
+  t.generate = [stored, yyyymm](std::size_t index, FixtureRow& row) {
+    const Employee& e = *(*stored)[index];
+    row = {employee_key(e), yyyymm, "0", cp1252_to_utf8(e.record)};
   };
   return {t};
 }
