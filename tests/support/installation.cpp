@@ -1,5 +1,4 @@
 #include "support/installation.h"
-#include "support/process.h"
 
 #include <cstdio>
 #include <fstream>
