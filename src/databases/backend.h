@@ -28,13 +28,17 @@ class Backend {
   virtual TableInfo describe(std::string_view table) = 0;
 
   using KeyFilter = std::function<bool(const std::vector<std::string>& keys)>;
-  using RowSink = std::function<void(std::vector<std::string>& values, std::uint64_t locator)>;
+  using RowSink =
+      std::function<void(const std::vector<std::string>& values, std::uint64_t locator)>;
   // Walks the rows in storage order. `want` sees the key values (in key order) and
   // decides whether the row is kept; `take` then gets every column, long columns
   // left empty, and where the row lies for a later fetch. A null `want` keeps all.
+  // The strings passed are reused from row to row (a table of 300,000 rows would
+  // otherwise allocate millions of them).
   virtual void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) = 0;
-  // One long column of the row at `locator`.
-  virtual std::string fetch(const TableInfo& table, std::uint64_t locator, std::size_t column) = 0;
+  // One long column of the row at `locator`, into `out` (its buffer reused).
+  virtual void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
+                     std::string& out) = 0;
   // Every column of every row, long ones included.
   virtual void for_each_row(const TableInfo& table,
                             const std::function<void(const std::vector<std::string>&)>& row) = 0;

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "databases/backend.h"
@@ -26,8 +25,10 @@ std::string number_text(double v) {
   return std::string(buf.data(), r.ptr);
 }
 
-// The rows of a table as read once: the values packed in one buffer, a map from the
-// folded key to the row.
+// The rows of a table as read once: the values packed in one buffer, and per number
+// of key parts sought an open-addressing index from the folded key to the row. The
+// index holds row numbers and hashes only; keys are compared against the rows, so a
+// month of attendance (300,000 rows) costs no string per row.
 struct LoadedRows {
   std::size_t columns = 0;
   std::string arena;
@@ -35,8 +36,8 @@ struct LoadedRows {
   std::vector<std::uint32_t> cell_end;  // per row and column, relative to row_begin
   std::vector<std::uint64_t> locator;
   std::vector<std::size_t> key_columns;
-  // By number of key parts sought (1..n): folded joined key -> first row.
-  std::vector<std::unordered_map<std::string, std::uint32_t>> by_parts;
+  // Entry: the hash's upper half, then row + 1 in the lower half; 0 is free.
+  std::vector<std::vector<std::uint64_t>> by_parts;
 
   std::size_t size() const { return row_begin.size(); }
 
@@ -47,7 +48,7 @@ struct LoadedRows {
     return std::string_view(arena).substr(base + begin, end - begin);
   }
 
-  void add(std::vector<std::string>& values, std::uint64_t where) {
+  void add(const std::vector<std::string>& values, std::uint64_t where) {
     row_begin.push_back(arena.size());
     std::uint32_t end = 0;
     for (const auto& v : values) {
@@ -58,24 +59,80 @@ struct LoadedRows {
     locator.push_back(where);
   }
 
-  static void append_key(std::string& out, std::string_view part) {
-    for (char c : part) out.push_back(cp1252_upper(c));
-    out.push_back('\0');
+  // FNV-1a over the folded parts, each closed by a 0 byte.
+  static void hash_part(std::uint64_t& h, std::string_view part) {
+    for (char c : part) {
+      h ^= static_cast<unsigned char>(cp1252_upper(c));
+      h *= 0x100000001b3ULL;
+    }
+    h *= 0x100000001b3ULL;  // the closing 0 byte
+  }
+  static constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
+
+  static bool same_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && cp1252_upper(a[i]) != cp1252_upper(b[i])) return false;
+    return true;
   }
 
-  const std::unordered_map<std::string, std::uint32_t>& index(std::size_t parts) {
+  std::uint64_t row_hash(std::size_t row, std::size_t parts) const {
+    std::uint64_t h = kHashSeed;
+    for (std::size_t p = 0; p < parts; ++p) hash_part(h, cell(row, key_columns[p]));
+    return h;
+  }
+
+  bool row_has_key(std::size_t row, std::span<const std::string_view> keys) const {
+    for (std::size_t p = 0; p < keys.size(); ++p)
+      if (!same_folded(cell(row, key_columns[p]), keys[p])) return false;
+    return true;
+  }
+
+  bool rows_share_key(std::size_t a, std::size_t b, std::size_t parts) const {
+    for (std::size_t p = 0; p < parts; ++p)
+      if (!same_folded(cell(a, key_columns[p]), cell(b, key_columns[p]))) return false;
+    return true;
+  }
+
+  const std::vector<std::uint64_t>& index(std::size_t parts) {
     if (by_parts.size() < parts) by_parts.resize(parts);
-    auto& map = by_parts[parts - 1];
-    if (map.empty() && size() > 0) {
-      map.reserve(size());
-      std::string key;
-      for (std::size_t r = 0; r < size(); ++r) {
-        key.clear();
-        for (std::size_t p = 0; p < parts; ++p) append_key(key, cell(r, key_columns[p]));
-        map.emplace(key, static_cast<std::uint32_t>(r));  // the first row wins
+    auto& slots = by_parts[parts - 1];
+    if (!slots.empty()) return slots;
+    std::size_t capacity = 16;
+    while (capacity < 2 * size()) capacity *= 2;
+    slots.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t r = 0; r < size(); ++r) {
+      const std::uint64_t h = row_hash(r, parts);
+      const std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
+      std::size_t i = static_cast<std::size_t>(h) & mask;
+      bool duplicate = false;
+      while (slots[i] != 0) {
+        if ((slots[i] & 0xFFFFFFFF00000000ULL) == tag &&
+            rows_share_key((slots[i] & 0xFFFFFFFFULL) - 1, r, parts)) {
+          duplicate = true;  // the first row wins
+          break;
+        }
+        i = (i + 1) & mask;
       }
+      if (!duplicate) slots[i] = tag | (r + 1);
     }
-    return map;
+    return slots;
+  }
+
+  // The first row with that key, or -1.
+  std::int64_t find(std::span<const std::string_view> keys) {
+    const auto& slots = index(keys.size());
+    std::uint64_t h = kHashSeed;
+    for (const auto& k : keys) hash_part(h, k);
+    const std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask; slots[i] != 0; i = (i + 1) & mask) {
+      const std::size_t row = (slots[i] & 0xFFFFFFFFULL) - 1;
+      if ((slots[i] & 0xFFFFFFFF00000000ULL) == tag && row_has_key(row, keys))
+        return static_cast<std::int64_t>(row);
+    }
+    return -1;
   }
 };
 
@@ -115,10 +172,19 @@ void Table::check_open() const {
 }
 
 std::size_t Table::column_index(std::string_view column) const {
-  for (const auto& [name, index] : column_cache_)
-    if (name == column) return index;
+  // Callers read the same fields in the same order for every record: the entry after
+  // the last one found is nearly always the one asked for.
+  const std::size_t n = column_cache_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t at = (next_guess_ + k) % n;
+    if (column_cache_[at].first == column) {
+      next_guess_ = at + 1;
+      return column_cache_[at].second;
+    }
+  }
   const std::size_t index = find_column(info_, column);
   column_cache_.emplace_back(std::string(column), index);
+  next_guess_ = column_cache_.size();
   return index;
 }
 
@@ -145,43 +211,55 @@ void Table::ensure_loaded() {
     const std::string prefix = fold_key(restrict_prefix_);
     const std::size_t part = restrict_index_;
     want = [prefix, part](const std::vector<std::string>& keys) {
-      return keys[part].size() >= prefix.size() &&
-             fold_key(std::string_view(keys[part]).substr(0, prefix.size())) == prefix;
+      const std::string& key = keys[part];
+      if (key.size() < prefix.size()) return false;
+      for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (cp1252_upper(key[i]) != prefix[i]) return false;
+      return true;
     };
   }
-  backend_->scan(info_, want, [&](std::vector<std::string>& values, std::uint64_t where) {
+  backend_->scan(info_, want, [&](const std::vector<std::string>& values, std::uint64_t where) {
     rows->add(values, where);
   });
   rows_ = std::move(rows);
 }
 
 bool Table::seek(const std::vector<std::string>& keys) {
+  std::vector<std::string_view> views(keys.begin(), keys.end());
+  return seek(std::span<const std::string_view>(views));
+}
+
+bool Table::seek(std::initializer_list<std::string_view> keys) {
+  return seek(std::span<const std::string_view>(keys.begin(), keys.size()));
+}
+
+namespace {
+
+bool starts_with_folded(std::string_view text, std::string_view folded_prefix) {
+  if (text.size() < folded_prefix.size()) return false;
+  for (std::size_t i = 0; i < folded_prefix.size(); ++i)
+    if (cp1252_upper(text[i]) != folded_prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Table::seek(std::span<const std::string_view> keys) {
   check_open();
   if (keys.empty() || keys.size() > info_.key_columns.size())
     raise_error(kErrInvalidCall, info_.name);
   if (restricted_) {
-    const std::string& part = restrict_index_ < keys.size() ? keys[restrict_index_] : std::string();
     if (restrict_index_ >= keys.size() ||
-        fold_key(Left(part, static_cast<long>(restrict_prefix_.size()))) != restrict_folded_) {
+        !starts_with_folded(keys[restrict_index_], restrict_folded_)) {
       // Sought outside the promised part: hold the whole table from now on.
       restricted_ = false;
       rows_.reset();
     }
   }
   ensure_loaded();
-  std::string key;
-  key.reserve(32);
-  for (const auto& k : keys) LoadedRows::append_key(key, k);
-  const auto& map = rows_->index(keys.size());
-  auto it = map.find(key);
-  if (it == map.end()) {
-    no_match_ = true;
-    current_ = -1;
-    return false;
-  }
-  no_match_ = false;
-  current_ = it->second;
-  return true;
+  current_ = rows_->find(keys);
+  no_match_ = current_ < 0;
+  return !no_match_;
 }
 
 std::string Table::field(std::string_view column) {
@@ -194,7 +272,7 @@ std::string_view Table::field_view(std::string_view column) {
   if (current_ < 0 || !rows_) raise_error(kErrDbNoCurrentRecord, info_.name);
   const auto row = static_cast<std::size_t>(current_);
   if (info_.columns[col].is_long) {
-    long_value_ = backend_->fetch(info_, rows_->locator[row], col);
+    backend_->fetch(info_, rows_->locator[row], col, long_value_);
     return long_value_;
   }
   return rows_->cell(row, col);
@@ -287,7 +365,7 @@ QueryResult Database::query(const Query& q) {
     cached.info = describe(q.table);
     cached.rows.columns = cached.info.columns.size();
     backend_->scan(cached.info, nullptr,
-                   [&](std::vector<std::string>& values, std::uint64_t where) {
+                   [&](const std::vector<std::string>& values, std::uint64_t where) {
                      cached.rows.add(values, where);
                    });
     t = cache_->tables.emplace(table_key, std::move(cached)).first;
@@ -304,9 +382,11 @@ QueryResult Database::query(const Query& q) {
       std::vector<std::string> folded;
       folded.reserve(rows.size());
       for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string v = info.columns[col].is_long
-                                  ? backend_->fetch(info, rows.locator[r], col)
-                                  : std::string(rows.cell(r, col));
+        std::string v;
+        if (info.columns[col].is_long)
+          backend_->fetch(info, rows.locator[r], col, v);
+        else
+          v = rows.cell(r, col);
         folded.push_back(fold_key(Mid(v, c.start, c.length)));
       }
       p = cache_->parts.emplace(key, std::move(folded)).first;
@@ -331,11 +411,16 @@ QueryResult Database::query(const Query& q) {
       return fold_key(rows.cell(a, order_col)) < fold_key(rows.cell(b, order_col));
     });
   result.record_count = static_cast<long>(matches.size());
-  if (!matches.empty())
-    for (auto col : select_cols)
-      result.first.push_back(info.columns[col].is_long
-                                 ? backend_->fetch(info, rows.locator[matches.front()], col)
-                                 : std::string(rows.cell(matches.front(), col)));
+  if (!matches.empty()) {
+    for (auto col : select_cols) {
+      std::string v;
+      if (info.columns[col].is_long)
+        backend_->fetch(info, rows.locator[matches.front()], col, v);
+      else
+        v = rows.cell(matches.front(), col);
+      result.first.push_back(std::move(v));
+    }
+  }
   return result;
 }
 

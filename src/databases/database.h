@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,8 @@ class Table {
   // Seek "=" on the first keys.size() key columns. Fewer values than key columns
   // match the first row with that key prefix. Returns found (the opposite of
   // NoMatch) and makes that row current.
+  bool seek(std::span<const std::string_view> keys);
+  bool seek(std::initializer_list<std::string_view> keys);
   bool seek(const std::vector<std::string>& keys);
   bool no_match() const { return no_match_; }
 
@@ -90,6 +94,7 @@ class Table {
   // Names as the callers spell them, looked up once: a field is read thousands of
   // times per run under the same few names.
   mutable std::vector<std::pair<std::string, std::size_t>> column_cache_;
+  mutable std::size_t next_guess_ = 0;
   std::string long_value_;  // the last long field read, for field_view
 
   std::shared_ptr<Backend> backend_;

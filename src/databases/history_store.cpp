@@ -39,12 +39,11 @@ void HistoryStore::open_table() {
   table_ = database_->open_table("CEDSTORICO");
 }
 
-std::string HistoryStore::find(std::string_view employee_key, std::string_view period,
-                               std::string_view kind) {
+std::string_view HistoryStore::find(std::string_view employee_key, std::string_view period,
+                                    std::string_view kind) {
   if (!table_) raise_error(kErrObjectNotSet);
-  if (!table_->seek({std::string(employee_key), std::string(period), std::string(kind)}))
-    return std::string();
-  return table_->field("CED_DIPE");
+  if (!table_->seek({employee_key, period, kind})) return std::string_view();
+  return table_->field_view("CED_DIPE");
 }
 
 int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
@@ -69,7 +68,7 @@ int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
   int not_found = 1;
   if (r.record_count != 0) {
     employee_key = r.first.at(0);
-    if (table_->seek({employee_key, std::string(period), std::string(kind)})) not_found = 0;
+    if (table_->seek({employee_key, period, kind})) not_found = 0;
   }
   return not_found;
 }

@@ -27,8 +27,9 @@ class HistoryStore {
   void open_table();
 
   // The stored record ("CED_DIPE") of (employee key, period YYYYMM, kind "0"/"1");
-  // "" when there is none.
-  std::string find(std::string_view employee_key, std::string_view period, std::string_view kind);
+  // "" when there is none. Valid until the next look-up.
+  std::string_view find(std::string_view employee_key, std::string_view period,
+                        std::string_view kind);
 
   // The previous-years search: looks for a stored record of the period and kind
   // whose key has the same first 3 characters as `employee_key` and whose stored

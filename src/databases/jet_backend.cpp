@@ -96,6 +96,11 @@ std::string from_mdb(const char* text) {
   return utf8_to_cp1252(text ? text : "");
 }
 
+void from_mdb_into(const char* text, std::string& out) {
+  out.clear();
+  if (text) append_utf8_as_cp1252(out, text);
+}
+
 std::string type_text(const MdbColumn& col) {
   switch (col.col_type) {
     case MDB_BOOL:
@@ -221,14 +226,18 @@ class JetBackend final : public Backend {
       const std::uint64_t where =
           static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | (def->cur_row - 1);
       if (want) {
-        for (std::size_t k = 0; k < keys.size(); ++k) key_values[k] = from_mdb(buf.text(keys[k]));
+        for (std::size_t k = 0; k < keys.size(); ++k) from_mdb_into(buf.text(keys[k]), key_values[k]);
         if (!want(key_values)) continue;
         // The page is still the current one: read the whole row now.
         bind_short();
         mdb_read_row(def, def->cur_row - 1);
       }
-      for (std::size_t i = 0; i < n; ++i)
-        values[i] = table.columns[i].is_long ? std::string() : from_mdb(buf.text(i));
+      for (std::size_t i = 0; i < n; ++i) {
+        if (table.columns[i].is_long)
+          values[i].clear();
+        else
+          from_mdb_into(buf.text(i), values[i]);
+      }
       take(values, where);
       if (want) {
         unbind_all(def);
@@ -238,7 +247,8 @@ class JetBackend final : public Backend {
     unbind_all(def);
   }
 
-  std::string fetch(const TableInfo& table, std::uint64_t locator, std::size_t column) override {
+  void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
+             std::string& out) override {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
     MdbTableDef* def = table_def(table.name);
     CLocaleScope c;
@@ -251,13 +261,12 @@ class JetBackend final : public Backend {
     col->bind_ptr = long_buffer_.data();
     col->len_ptr = nullptr;
     mdb_set_bind_size(mdb_, kLongBindSize);
-    std::string value;
+    out.clear();
     if (mdb_read_pg(mdb_, static_cast<unsigned long>(locator >> 16)) > 0 &&
         mdb_read_row(def, static_cast<unsigned>(locator & 0xffff)))
-      value = from_mdb(long_buffer_.data());
+      from_mdb_into(long_buffer_.data(), out);
     mdb_set_bind_size(mdb_, kShortBindSize);
     unbind_all(def);
-    return value;
   }
 
   void for_each_row(const TableInfo& table,
@@ -275,7 +284,7 @@ class JetBackend final : public Backend {
     std::vector<std::string> values(n);
     mdb_rewind_table(def);
     while (mdb_fetch_row(def)) {
-      for (std::size_t i = 0; i < n; ++i) values[i] = from_mdb(buf.text(i));
+      for (std::size_t i = 0; i < n; ++i) from_mdb_into(buf.text(i), values[i]);
       row(values);
     }
     mdb_set_bind_size(mdb_, kShortBindSize);

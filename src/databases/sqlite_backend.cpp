@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <charconv>
 #include <map>
 
@@ -66,24 +67,41 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-std::string column_text(sqlite3_stmt* stmt, int i) {
+// Column i as Windows-1252 text into `out`, whose buffer is reused from row to row.
+void column_text_into(sqlite3_stmt* stmt, int i, std::string& out) {
+  out.clear();
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-      return std::to_string(sqlite3_column_int64(stmt, i));
+    case SQLITE_INTEGER: {
+      std::array<char, 24> buf{};
+      const auto r = std::to_chars(buf.data(), buf.data() + buf.size(),
+                                   static_cast<long long>(sqlite3_column_int64(stmt, i)));
+      out.append(buf.data(), r.ptr);
+      break;
+    }
     case SQLITE_FLOAT:
-      return number_text(sqlite3_column_double(stmt, i));
+      out = number_text(sqlite3_column_double(stmt, i));
+      break;
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return utf8_to_cp1252(
-          std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+      if (p)
+        append_utf8_as_cp1252(
+            out, std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+      break;
     }
     case SQLITE_BLOB: {
       const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-      return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+      if (p) out.append(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+      break;
     }
     default:
-      return std::string();
+      break;
   }
+}
+
+std::string column_text(sqlite3_stmt* stmt, int i) {
+  std::string out;
+  column_text_into(stmt, i, out);
+  return out;
 }
 
 void bind_text(sqlite3_stmt* stmt, int i, std::string_view cp1252) {
@@ -94,7 +112,9 @@ void bind_text(sqlite3_stmt* stmt, int i, std::string_view cp1252) {
 class SqliteBackend final : public Backend {
  public:
   SqliteBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // One connection per backend, used by one thread: its mutexes would only cost.
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
       raise_error(kErrDbFileNotFound, this->label());
@@ -169,16 +189,22 @@ class SqliteBackend final : public Backend {
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       if (want) {
         for (std::size_t k = 0; k < keys.size(); ++k)
-          key_values[k] = column_text(s.get(), static_cast<int>(keys[k] + 1));
+          column_text_into(s.get(), static_cast<int>(keys[k] + 1), key_values[k]);
         if (!want(key_values)) continue;
       }
-      for (std::size_t i = 0; i < n; ++i) values[i] = column_text(s.get(), static_cast<int>(i + 1));
+      for (std::size_t i = 0; i < n; ++i) {
+        if (table.columns[i].is_long)
+          values[i].clear();
+        else
+          column_text_into(s.get(), static_cast<int>(i + 1), values[i]);
+      }
       take(values, static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)));
     }
     if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
   }
 
-  std::string fetch(const TableInfo& table, std::uint64_t locator, std::size_t column) override {
+  void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
+             std::string& out) override {
     check_open();
     const std::string sql = "SELECT " + quote_identifier(table.columns[column].name) + " FROM " +
                             quote_identifier(table.name) + " WHERE rowid = ?1";
@@ -187,10 +213,9 @@ class SqliteBackend final : public Backend {
     sqlite3_stmt* s = stmt->get();
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(locator));
-    std::string value;
-    if (sqlite3_step(s) == SQLITE_ROW) value = column_text(s, 0);
+    out.clear();
+    if (sqlite3_step(s) == SQLITE_ROW) column_text_into(s, 0, out);
     sqlite3_reset(s);
-    return value;
   }
 
   void for_each_row(const TableInfo& table,
@@ -205,7 +230,7 @@ class SqliteBackend final : public Backend {
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = column_text(s.get(), static_cast<int>(i));
+        column_text_into(s.get(), static_cast<int>(i), values[i]);
       row(values);
     }
     if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));

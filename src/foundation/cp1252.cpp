@@ -86,9 +86,7 @@ std::string cp1252_to_utf8(std::string_view text) {
   return out;
 }
 
-std::string utf8_to_cp1252(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void append_utf8_as_cp1252(std::string& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // Runs of ASCII, most of every record, are copied as they are.
@@ -109,6 +107,12 @@ std::string utf8_to_cp1252(std::string_view text) {
       pos += len;
     }
   }
+}
+
+std::string utf8_to_cp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_utf8_as_cp1252(out, text);
   return out;
 }
 

@@ -12,6 +12,8 @@ std::string cp1252_to_utf8(std::string_view text);
 // A character with no place in Windows-1252, and every malformed UTF-8 byte,
 // becomes "?".
 std::string utf8_to_cp1252(std::string_view text);
+// The same, appended to `out`: loops that convert many values reuse one buffer.
+void append_utf8_as_cp1252(std::string& out, std::string_view text);
 
 // Upper case of Windows-1252 letters, accented ones included; letters without an
 // upper case form (sharp s) stay as they are.
