@@ -15,17 +15,15 @@
 #include <map>
 
 #include "databases/backend.h"
+#include "databases/jet_text.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 
 namespace mbc::db {
 namespace {
 
-// A memo value may be long (a stored employee record is about 15,000 characters,
-// up to three UTF-8 bytes each); libmdb cuts every value at the bind size.
-constexpr std::size_t kLongBindSize = std::size_t{1} << 20;
-// Short values (text up to 255 characters) fit in much less; libmdb allocates the
-// bind size for every text it converts, so scans run with this one.
+// What libmdb still converts (numbers, dates) fits in much less than its default
+// bind size, which it would allocate for every value.
 constexpr std::size_t kShortBindSize = 4096;
 
 // libmdb formats numbers with printf: the decimal point must not follow the
@@ -200,95 +198,25 @@ class JetBackend final : public Backend {
   }
 
   void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) override {
-    MdbTableDef* def = table_def(table.name);
-    CLocaleScope c;
-    const std::size_t n = def->num_cols;
-    Buffers buf(n, kShortBindSize);
-    std::vector<std::size_t> keys;
-    for (const auto& k : table.key_columns)
-      for (std::size_t i = 0; i < table.columns.size(); ++i)
-        if (cp1252_equal_nocase(table.columns[i].name, k)) keys.push_back(i);
-
-    unbind_all(def);
-    auto bind_short = [&] {
-      for (std::size_t i = 0; i < n; ++i)
-        if (!table.columns[i].is_long) bind(def, i, buf);
-    };
-    if (want)
-      for (auto k : keys) bind(def, k, buf);
-    else
-      bind_short();
-
-    std::vector<std::string> key_values(keys.size());
-    std::vector<std::string> values(n);
-    mdb_rewind_table(def);
-    while (mdb_fetch_row(def)) {
-      const std::uint64_t where =
-          static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | (def->cur_row - 1);
-      if (want) {
-        for (std::size_t k = 0; k < keys.size(); ++k) from_mdb_into(buf.text(keys[k]), key_values[k]);
-        if (!want(key_values)) continue;
-        // The page is still the current one: read the whole row now.
-        bind_short();
-        mdb_read_row(def, def->cur_row - 1);
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        if (table.columns[i].is_long)
-          values[i].clear();
-        else
-          from_mdb_into(buf.text(i), values[i]);
-      }
-      take(values, where);
-      if (want) {
-        unbind_all(def);
-        for (auto k : keys) bind(def, k, buf);
-      }
-    }
-    unbind_all(def);
+    walk(table, want, take, false);
   }
 
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
              std::string& out) override {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
     MdbTableDef* def = table_def(table.name);
-    CLocaleScope c;
-    // One buffer for every stored record of the run: clearing a megabyte per
-    // employee would cost more than reading the record.
-    if (long_buffer_.empty()) long_buffer_.resize(kLongBindSize);
-    long_buffer_[0] = '\0';
-    unbind_all(def);
-    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, static_cast<guint>(column)));
-    col->bind_ptr = long_buffer_.data();
-    col->len_ptr = nullptr;
-    mdb_set_bind_size(mdb_, kLongBindSize);
     out.clear();
-    if (mdb_read_pg(mdb_, static_cast<unsigned long>(locator >> 16)) > 0 &&
-        mdb_read_row(def, static_cast<unsigned>(locator & 0xffff)))
-      from_mdb_into(long_buffer_.data(), out);
-    mdb_set_bind_size(mdb_, kShortBindSize);
     unbind_all(def);
+    if (mdb_read_pg(mdb_, static_cast<unsigned long>(locator >> 16)) <= 0) return;
+    if (!crack(def, static_cast<int>(locator & 0xffff))) return;
+    decode(def, column, out);
   }
 
   void for_each_row(const TableInfo& table,
                     const std::function<void(const std::vector<std::string>&)>& row) override {
-    MdbTableDef* def = table_def(table.name);
-    CLocaleScope c;
-    const std::size_t n = def->num_cols;
-    bool any_long = false;
-    for (const auto& col : table.columns) any_long = any_long || col.is_long;
-    const std::size_t size = any_long ? kLongBindSize : kShortBindSize;
-    Buffers buf(n, size);
-    unbind_all(def);
-    for (std::size_t i = 0; i < n; ++i) bind(def, i, buf);
-    mdb_set_bind_size(mdb_, size);
-    std::vector<std::string> values(n);
-    mdb_rewind_table(def);
-    while (mdb_fetch_row(def)) {
-      for (std::size_t i = 0; i < n; ++i) from_mdb_into(buf.text(i), values[i]);
-      row(values);
-    }
-    mdb_set_bind_size(mdb_, kShortBindSize);
-    unbind_all(def);
+    walk(
+        table, nullptr, [&](const std::vector<std::string>& values, std::uint64_t) { row(values); },
+        true);
   }
 
   void close() override {
@@ -302,7 +230,136 @@ class JetBackend final : public Backend {
   }
 
  private:
-  std::vector<char> long_buffer_;
+  // Every row of the table in storage order. Text and memo values are decoded here,
+  // straight from the page to Windows-1252; libmdb converts the other types (numbers,
+  // dates), which are bound to its buffers.
+  void walk(const TableInfo& table, const KeyFilter& want, const RowSink& take, bool with_long) {
+    MdbTableDef* def = table_def(table.name);
+    CLocaleScope c;
+    const std::size_t n = def->num_cols;
+    Buffers buf(n, kShortBindSize);
+    unbind_all(def);
+    for (std::size_t i = 0; i < n; ++i)
+      if (!decoded_here(def, i)) bind(def, i, buf);
+
+    std::vector<std::size_t> keys;
+    for (const auto& k : table.key_columns)
+      for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (cp1252_equal_nocase(table.columns[i].name, k)) keys.push_back(i);
+    std::vector<std::string> key_values(keys.size());
+    std::vector<std::string> values(n);
+    auto value = [&](std::size_t i, std::string& out) {
+      if (decoded_here(def, i)) {
+        out.clear();
+        if (with_long || !table.columns[i].is_long) decode(def, i, out);
+      } else {
+        from_mdb_into(buf.text(i), out);
+      }
+    };
+
+    mdb_rewind_table(def);
+    while (mdb_fetch_row(def)) {
+      const int row = static_cast<int>(def->cur_row) - 1;
+      const std::uint64_t where =
+          static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
+      // libmdb has just cracked this row on the current page; its offsets are wanted.
+      if (!crack(def, row)) continue;
+      if (want) {
+        for (std::size_t k = 0; k < keys.size(); ++k) value(keys[k], key_values[k]);
+        if (!want(key_values)) continue;
+      }
+      for (std::size_t i = 0; i < n; ++i) value(i, values[i]);
+      take(values, where);
+    }
+    unbind_all(def);
+  }
+
+  bool decoded_here(MdbTableDef* def, std::size_t i) const {
+    const int type = column(def, i)->col_type;
+    return type == MDB_TEXT || type == MDB_MEMO;
+  }
+
+  static MdbColumn* column(MdbTableDef* def, std::size_t i) {
+    return static_cast<MdbColumn*>(g_ptr_array_index(def->columns, static_cast<guint>(i)));
+  }
+
+  // Where each column of `row` (of the page in the page buffer) lies.
+  bool crack(MdbTableDef* def, int row) {
+    int start = 0;
+    std::size_t size = 0;
+    if (mdb_find_row(mdb_, row, &start, &size) != 0 || size == 0) return false;
+    fields_.assign(def->num_cols, MdbField{});
+    const int cracked = mdb_crack_row(def, start & 0x1fff, size, fields_.data());
+    if (cracked < 0) return false;
+    field_of_.assign(def->num_cols, nullptr);
+    for (int k = 0; k < cracked && static_cast<unsigned>(k) < def->num_cols; ++k)
+      if (fields_[static_cast<std::size_t>(k)].colnum >= 0 &&
+          static_cast<unsigned>(fields_[static_cast<std::size_t>(k)].colnum) < def->num_cols)
+        field_of_[static_cast<std::size_t>(fields_[static_cast<std::size_t>(k)].colnum)] =
+            &fields_[static_cast<std::size_t>(k)];
+    return true;
+  }
+
+  // The text or memo column i of the cracked row, appended to `out`.
+  void decode(MdbTableDef* def, std::size_t i, std::string& out) {
+    const MdbField* f = field_of_[i];
+    if (!f || f->is_null || f->siz <= 0) return;
+    const auto* page = static_cast<const unsigned char*>(mdb_->pg_buf);
+    const std::size_t page_size = mdb_->fmt->pg_size;
+    if (f->start < 0 ||
+        static_cast<std::size_t>(f->start) + static_cast<std::size_t>(f->siz) > page_size)
+      return;
+    std::string_view stored(reinterpret_cast<const char*>(page) + f->start,
+                            static_cast<std::size_t>(f->siz));
+    const int type = column(def, i)->col_type;
+    if (type == MDB_MEMO) {
+      if (!read_long_value(stored)) return;
+      stored = long_bytes_;
+    }
+    if (IS_JET3(mdb_))
+      out.append(stored);
+    else
+      append_jet4_text(out, stored);
+  }
+
+  // The bytes of a long value from its 12-byte reference in the row: kept in the row,
+  // on one long-value page, or on a chain of them.
+  bool read_long_value(std::string_view ref) {
+    long_bytes_.clear();
+    if (ref.size() < kMemoReference) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(ref.data());
+    const std::uint32_t length = le32(p);
+    if (length & 0x80000000U) {
+      long_bytes_.assign(ref.substr(kMemoReference));
+      return true;
+    }
+    auto page_row = static_cast<int>(le32(p + 4));
+    void* buf = nullptr;
+    int start = 0;
+    std::size_t size = 0;
+    if (length & 0x40000000U) {
+      if (mdb_find_pg_row(mdb_, page_row, &buf, &start, &size) != 0) return false;
+      long_bytes_.assign(static_cast<const char*>(buf) + start, size);
+      return true;
+    }
+    if (length & 0xff000000U) return false;  // flags no engine writes
+    const std::size_t total = length & 0x00ffffffU;
+    // Each page of the chain names the next; a damaged chain must not loop.
+    for (std::size_t pages = 0; page_row != 0 && pages < kMaxLongPages; ++pages) {
+      if (mdb_find_pg_row(mdb_, page_row, &buf, &start, &size) != 0 || size < 4) break;
+      const auto* row = static_cast<const unsigned char*>(buf) + start;
+      if (long_bytes_.size() + size - 4 > total) break;
+      long_bytes_.append(reinterpret_cast<const char*>(row) + 4, size - 4);
+      page_row = static_cast<int>(le32(row));
+    }
+    return true;
+  }
+
+  static constexpr std::size_t kMemoReference = 12;
+  static constexpr std::size_t kMaxLongPages = 1 << 16;
+  std::vector<MdbField> fields_;
+  std::vector<const MdbField*> field_of_;
+  std::string long_bytes_;
 
   struct Buffers {
     Buffers(std::size_t n, std::size_t size) : data(n, std::vector<char>(size, '\0')) {}

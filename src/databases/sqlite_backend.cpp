@@ -113,8 +113,8 @@ class SqliteBackend final : public Backend {
  public:
   SqliteBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
     // One connection per backend, used by one thread: its mutexes would only cost.
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
       raise_error(kErrDbFileNotFound, this->label());

@@ -21,13 +21,8 @@ char32_t to_code_point(unsigned char b) {
   return b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80u] : static_cast<char32_t>(b);
 }
 
-// The byte for a code point, or '?' when the code page has none.
 char from_code_point(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
-  }
-  return '?';
+  return cp1252_from_code_point(cp);
 }
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -78,6 +73,14 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, char32_t& cp) {
 }
 
 }  // namespace
+
+char cp1252_from_code_point(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (std::size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
 
 std::string cp1252_to_utf8(std::string_view text) {
   std::string out;

@@ -15,6 +15,9 @@ std::string utf8_to_cp1252(std::string_view text);
 // The same, appended to `out`: loops that convert many values reuse one buffer.
 void append_utf8_as_cp1252(std::string& out, std::string_view text);
 
+// The byte of a code point, or '?' when the code page has none.
+char cp1252_from_code_point(char32_t cp);
+
 // Upper case of Windows-1252 letters, accented ones included; letters without an
 // upper case form (sharp s) stay as they are.
 char cp1252_upper(char c);
