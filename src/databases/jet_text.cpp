@@ -6,12 +6,20 @@ namespace mbc::db {
 
 namespace {
 
+// Most characters map to themselves; only the rest look in the code page's table.
+inline char to_cp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  return cp1252_from_code_point(cp);
+}
+
 void append_ucs2(std::string& out, std::string_view bytes) {
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char32_t unit = static_cast<unsigned char>(bytes[i]) |
-                          static_cast<char32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    out.push_back(cp1252_from_code_point(unit));
-  }
+  const std::size_t units = bytes.size() / 2;
+  const std::size_t base = out.size();
+  out.resize(base + units);
+  char* to = out.data() + base;
+  const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < units; ++i, from += 2)
+    to[i] = to_cp1252(static_cast<char32_t>(from[0] | from[1] << 8));
 }
 
 }  // namespace
@@ -19,7 +27,6 @@ void append_ucs2(std::string& out, std::string_view bytes) {
 void append_jet4_text(std::string& out, std::string_view stored) {
   if (stored.size() < 2 || static_cast<unsigned char>(stored[0]) != 0xFF ||
       static_cast<unsigned char>(stored[1]) != 0xFE) {
-    out.reserve(out.size() + stored.size() / 2);
     append_ucs2(out, stored);
     return;
   }
@@ -35,13 +42,17 @@ void append_jet4_text(std::string& out, std::string_view stored) {
       // One byte per character, code points up to U+00FF, until the next 0 byte.
       std::size_t end = i;
       while (end < stored.size() && stored[end] != '\0') ++end;
-      for (; i < end; ++i)
-        out.push_back(cp1252_from_code_point(static_cast<unsigned char>(stored[i])));
+      const std::size_t base = out.size();
+      out.append(stored.substr(i, end - i));
+      // Only U+0080-U+009F differ from their byte.
+      for (std::size_t k = base; k < out.size(); ++k)
+        out[k] = to_cp1252(static_cast<unsigned char>(out[k]));
+      i = end;
     } else {
       if (i + 1 >= stored.size()) break;
       const char32_t unit = static_cast<unsigned char>(stored[i]) |
                             static_cast<char32_t>(static_cast<unsigned char>(stored[i + 1])) << 8;
-      out.push_back(cp1252_from_code_point(unit));
+      out.push_back(to_cp1252(unit));
       i += 2;
     }
   }

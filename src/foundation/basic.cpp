@@ -1,5 +1,6 @@
 #include "foundation/basic.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -31,7 +32,31 @@ struct Digits15 {
   int point = 0;
 };
 
+// A value that is the nearest double to k / 10^s, with k of at most 15 digits, has
+// k's digits as its 15 significant ones: the double lies within half a unit in the
+// 53rd bit, far closer than the half unit of the 15th digit that would change them.
+// Amounts (whole cents, or cents plus the rounding half) are all of that kind, and
+// their digits come from an integer instead of a correctly rounded conversion.
+bool digits15_scaled(double magnitude, Digits15& out) {
+  constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  for (int s = 0; s < 5; ++s) {
+    const double k = std::round(magnitude * kScales[s]);
+    if (!(k < 1e15)) return false;  // larger scales only make it larger; NaN too
+    if (k < 1.0 || k / kScales[s] != magnitude) continue;
+    std::array<char, 20> buf{};
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::uint64_t>(k));
+    const auto len = static_cast<std::size_t>(res.ptr - buf.data());
+    out.digits.fill('0');
+    std::copy(buf.data(), res.ptr, out.digits.begin());
+    out.point = static_cast<int>(len) - s;
+    return true;
+  }
+  return false;
+}
+
 Digits15 digits15(double magnitude) {
+  if (Digits15 fast; digits15_scaled(magnitude, fast)) return fast;
   // "d.dddddddddddddde+XXX" fits easily.
   std::array<char, 40> buf{};
   auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace mbc {
 
@@ -92,8 +93,15 @@ std::string cp1252_to_utf8(std::string_view text) {
 void append_utf8_as_cp1252(std::string& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Runs of ASCII, most of every record, are copied as they are.
+    // Runs of ASCII, most of every record, are copied as they are; found eight bytes
+    // at a time.
     std::size_t ascii = pos;
+    while (ascii + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + ascii, 8);
+      if (word & 0x8080808080808080ULL) break;
+      ascii += 8;
+    }
     while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
     if (ascii > pos) {
       out.append(text.data() + pos, ascii - pos);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
 
 namespace mbc {
@@ -99,6 +102,31 @@ TEST(CStr, WritesNumbersAsTheRunTime) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CStr(c.value), c.expected) << "CStr(" << c.expected << ")";
+  }
+}
+
+// Amount-like values (whole units, cents, cents plus a rounding half, up to four
+// decimals) against the C library's correctly rounded 15 significant digits.
+TEST(CStr, AmountsKeepTheirFifteenSignificantDigits) {
+  std::mt19937_64 random(20261212);
+  auto expected = [](double v) {
+    std::array<char, 64> buf{};
+    std::snprintf(buf.data(), buf.size(), "%.15g", v);
+    std::string t = buf.data();
+    if (t.rfind("0.", 0) == 0) t.erase(0, 1);
+    if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
+    return t;
+  };
+  const double scales[] = {1, 10, 100, 1000, 10000};
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = scales[i % 5];
+    // Up to 15 digits, most of them short as amounts are.
+    const auto digits = static_cast<int>(random() % 15) + 1;
+    const auto k = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10, digits)));
+    for (double v : {k / scale, -k / scale, k / 100 + 0.005, k / scale * 3}) {
+      if (std::fabs(v) < 1e-4 || std::fabs(v) >= 1e15) continue;
+      ASSERT_EQ(CStr(v), expected(v)) << "k=" << k << " scale=" << scale;
+    }
   }
 }
 
