@@ -183,8 +183,9 @@ std::string mmgg(Runtime& rt, const FieldDescriptor& d) {
   return Mid(raw, 3, 2) + Left(raw, 2);
 }
 
+// The last two digits of n >= 0, with a leading zero.
 std::string due_cifre(int n) {
-  return Right("00" + std::to_string(n), 2);
+  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
 // The justifications met in the month, by the value of their code. Values of 1000
@@ -266,6 +267,7 @@ class GrigliaPresenze {
   const Periodo& per_;
   bool segni_;
   Legenda legenda_;
+  std::string data_;  // YYYYMMDD of the day sought, its buffer reused
 };
 
 std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
@@ -277,10 +279,14 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
     return c;
   }
   const int settimana = (Weekday(d, per_.mese, per_.anno) + 5) % 7;  // Monday = 0
-  c[0] = due_cifre(d) + " " + std::string(kGiorniSettimana[static_cast<std::size_t>(settimana)]);
+  c[0] = due_cifre(d);
+  c[0] += ' ';
+  c[0] += kGiorniSettimana[static_cast<std::size_t>(settimana)];
 
   db::Table& presenze = db_.presenze();
-  if (!presenze.seek({dip_.codice, per_.aaaamm + due_cifre(d)})) return c;
+  data_ = per_.aaaamm;
+  data_ += due_cifre(d);
+  if (!presenze.seek({dip_.codice, data_})) return c;
   if (dip_.senza_presenze_orarie) return c;
 
   const std::string pres2 = Trim(presenze.field_view("PRES_2"));

@@ -302,7 +302,8 @@ std::string Format(double v, std::string_view mask) {
   const std::string_view frac_mask =
       point_at == std::string_view::npos ? std::string_view() : mask.substr(point_at + 1);
   for (const std::string_view part : {int_mask, frac_mask}) {
-    if (part.find_first_not_of("#0") != std::string_view::npos) invalid_call();
+    for (const char c : part)
+      if (c != '#' && c != '0') invalid_call();
   }
   // Integer digits always shown: from the first "0" of the integer part on.
   const auto first_zero = int_mask.find('0');
