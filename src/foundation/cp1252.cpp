@@ -127,25 +127,6 @@ std::string utf8_to_cp1252(std::string_view text) {
   return out;
 }
 
-char cp1252_upper(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
-  // Latin-1 lower case letters, except the division sign.
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
-  switch (b) {
-    case 0x9A:  // s caron
-      return static_cast<char>(0x8A);
-    case 0x9C:  // oe
-      return static_cast<char>(0x8C);
-    case 0x9E:  // z caron
-      return static_cast<char>(0x8E);
-    case 0xFF:  // y diaeresis
-      return static_cast<char>(0x9F);
-    default:
-      return c;
-  }
-}
-
 std::string cp1252_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = cp1252_upper(c);

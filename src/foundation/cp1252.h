@@ -2,6 +2,7 @@
 // The Windows-1252 edges: text inside the program is Windows-1252 bytes; databases
 // and the terminal speak UTF-8.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,37 @@ void append_utf8_as_cp1252(std::string& out, std::string_view text);
 char cp1252_from_code_point(char32_t cp);
 
 // Upper case of Windows-1252 letters, accented ones included; letters without an
-// upper case form (sharp s) stay as they are.
-char cp1252_upper(char c);
+// upper case form (sharp s) stay as they are. Inline: keys are folded a character at
+// a time, millions of times per run.
+namespace detail {
+constexpr char upper_byte(unsigned char b) {
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
+  // Latin-1 lower case letters, except the division sign.
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
+  switch (b) {
+    case 0x9A:  // s caron
+      return static_cast<char>(0x8A);
+    case 0x9C:  // oe
+      return static_cast<char>(0x8C);
+    case 0x9E:  // z caron
+      return static_cast<char>(0x8E);
+    case 0xFF:  // y diaeresis
+      return static_cast<char>(0x9F);
+    default:
+      return static_cast<char>(b);
+  }
+}
+constexpr std::array<char, 256> kUpper = [] {
+  std::array<char, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    t[static_cast<std::size_t>(b)] = upper_byte(static_cast<unsigned char>(b));
+  return t;
+}();
+}  // namespace detail
+
+inline char cp1252_upper(char c) {
+  return detail::kUpper[static_cast<unsigned char>(c)];
+}
 std::string cp1252_upper(std::string_view text);
 
 // Case-insensitive comparison as the database engine compares text keys; accents
