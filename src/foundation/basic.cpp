@@ -32,9 +32,8 @@ struct Digits15 {
   int point = 0;
 };
 
-// A value that is the nearest double to k / 10^s, with k of at most 15 digits, has
-// k's digits as its 15 significant ones: the double lies within half a unit in the
-// 53rd bit, far closer than the half unit of the 15th digit that would change them.
+// A value close to k / 10^s, with k of at most 15 digits, has k's digits as its 15
+// significant ones when it lies closer to it than the half unit of the 15th digit.
 // Amounts (whole cents, or cents plus the rounding half) are all of that kind, and
 // their digits come from an integer instead of a correctly rounded conversion.
 bool digits15_scaled(double magnitude, Digits15& out) {
@@ -42,7 +41,10 @@ bool digits15_scaled(double magnitude, Digits15& out) {
   for (int s = 0; s < 5; ++s) {
     const double k = std::round(magnitude * kScales[s]);
     if (!(k < 1e15)) return false;  // larger scales only make it larger; NaN too
-    if (k < 1.0 || k / kScales[s] != magnitude) continue;
+    // Within 4e-16 of k / 10^s (two units in the 53rd bit, as sums like amount + half
+    // leave it) is still far inside the half unit of the 15th digit (5e-16 of the
+    // value at least).
+    if (k < 1.0 || std::fabs(magnitude - k / kScales[s]) > 4e-16 * magnitude) continue;
     std::array<char, 20> buf{};
     const auto res =
         std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::uint64_t>(k));

@@ -123,7 +123,9 @@ TEST(CStr, AmountsKeepTheirFifteenSignificantDigits) {
     // Up to 15 digits, most of them short as amounts are.
     const auto digits = static_cast<int>(random() % 15) + 1;
     const auto k = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10, digits)));
-    for (double v : {k / scale, -k / scale, k / 100 + 0.005, k / scale * 3}) {
+    const double near_half = std::nextafter(k / 100 + 0.005, 0.0);
+    for (double v : {k / scale, -k / scale, k / 100 + 0.005, k / scale * 3, k / scale * 1.1,
+                     near_half, std::nextafter(near_half, 0.0), k / 1000 + 0.0005}) {
       if (std::fabs(v) < 1e-4 || std::fabs(v) >= 1e15) continue;
       ASSERT_EQ(CStr(v), expected(v)) << "k=" << k << " scale=" << scale;
     }
