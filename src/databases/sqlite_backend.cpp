@@ -83,9 +83,9 @@ void column_text_into(sqlite3_stmt* stmt, int i, std::string& out) {
       break;
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      if (p)
-        append_utf8_as_cp1252(
-            out, std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+      if (!p) break;
+      const std::string_view text(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+      append_utf8_as_cp1252(out, text);
       break;
     }
     case SQLITE_BLOB: {
@@ -186,13 +186,17 @@ class SqliteBackend final : public Backend {
     std::vector<std::string> values(n);
     std::vector<std::string> key_values(keys.size());
     int rc;
+    std::vector<bool> is_key(n, false);
+    for (auto k : keys) is_key[k] = true;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       if (want) {
         for (std::size_t k = 0; k < keys.size(); ++k)
           column_text_into(s.get(), static_cast<int>(keys[k] + 1), key_values[k]);
         if (!want(key_values)) continue;
+        for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
       }
       for (std::size_t i = 0; i < n; ++i) {
+        if (want && is_key[i]) continue;  // already read for the filter
         if (table.columns[i].is_long)
           values[i].clear();
         else

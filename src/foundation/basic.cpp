@@ -34,11 +34,12 @@ struct Digits15 {
 
 // A value close to k / 10^s, with k of at most 15 digits, has k's digits as its 15
 // significant ones when it lies closer to it than the half unit of the 15th digit.
-// Amounts (whole cents, or cents plus the rounding half) are all of that kind, and
+// Amounts (whole cents, or cents plus a rounding half) are all of that kind, and
 // their digits come from an integer instead of a correctly rounded conversion.
 bool digits15_scaled(double magnitude, Digits15& out) {
-  constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-  for (int s = 0; s < 5; ++s) {
+  // Up to nine decimals: the rounding half of a six-decimal amount has seven.
+  constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  for (int s = 0; s < 10; ++s) {
     const double k = std::round(magnitude * kScales[s]);
     if (!(k < 1e15)) return false;  // larger scales only make it larger; NaN too
     // Within 4e-16 of k / 10^s (two units in the 53rd bit, as sums like amount + half

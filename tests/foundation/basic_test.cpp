@@ -105,7 +105,7 @@ TEST(CStr, WritesNumbersAsTheRunTime) {
   }
 }
 
-// Amount-like values (whole units, cents, cents plus a rounding half, up to four
+// Amount-like values (whole units, cents, cents plus a rounding half, up to nine
 // decimals) against the C library's correctly rounded 15 significant digits.
 TEST(CStr, AmountsKeepTheirFifteenSignificantDigits) {
   std::mt19937_64 random(20261212);
@@ -115,18 +115,20 @@ TEST(CStr, AmountsKeepTheirFifteenSignificantDigits) {
     std::string t = buf.data();
     if (t.rfind("0.", 0) == 0) t.erase(0, 1);
     if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
+    for (char& c : t) c = c == 'e' ? 'E' : c;
     return t;
   };
-  const double scales[] = {1, 10, 100, 1000, 10000};
+  const double scales[] = {1, 10, 100, 1000, 10000, 1e6, 1e9};
   for (int i = 0; i < 20000; ++i) {
-    const double scale = scales[i % 5];
+    const double scale = scales[i % 7];
     // Up to 15 digits, most of them short as amounts are.
     const auto digits = static_cast<int>(random() % 15) + 1;
     const auto k = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10, digits)));
     const double near_half = std::nextafter(k / 100 + 0.005, 0.0);
-    for (double v : {k / scale, -k / scale, k / 100 + 0.005, k / scale * 3, k / scale * 1.1,
-                     near_half, std::nextafter(near_half, 0.0), k / 1000 + 0.0005}) {
-      if (std::fabs(v) < 1e-4 || std::fabs(v) >= 1e15) continue;
+    for (double v :
+         {k / scale, -k / scale, k / 100 + 0.005, k / scale * 3, k / scale * 1.1, near_half,
+          std::nextafter(near_half, 0.0), k / 1000 + 0.0005, k / 1e6 + 5e-7, 5e-6}) {
+      if (v == 0) continue;  // "-0" from the C library
       ASSERT_EQ(CStr(v), expected(v)) << "k=" << k << " scale=" << scale;
     }
   }
