@@ -137,6 +137,9 @@ TEST_P(AccessLayer, MemoComesBackWhole) {
   EXPECT_EQ(got, expected);
   ASSERT_TRUE(t->seek({"0010000042", "202403", "0"}));
   EXPECT_EQ(t->field("CED_DIPE"), "breve");  // short memo, stored in the row
+  ASSERT_TRUE(t->seek({"0010000043", "202403", "0"}));
+  EXPECT_EQ(t->field("CED_DIPE"),
+            utf8_to_cp1252(stored_record("0010000043", kMediumCode, 1200)));  // one page
 }
 
 TEST_P(AccessLayer, QueryFiltersOrdersAndCounts) {

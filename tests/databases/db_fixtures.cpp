@@ -90,6 +90,8 @@ std::vector<FixtureTable> history_tables() {
   add("0020000009", "202403", "0", "VRDGPP70C03L219Z");
   add("0010000042", "202403", "0", "short");
   t.rows.back()[3] = "breve";
+  // Long enough to leave the row, short enough for one long-value page.
+  t.rows.push_back({"0010000043", "202403", "0", stored_record("0010000043", kMediumCode, 1200)});
   return {t};
 }
 

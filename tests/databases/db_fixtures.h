@@ -31,7 +31,9 @@ std::string stored_record(const std::string& code, const std::string& fiscal_cod
 
 // "PRESENZE", "GRUPPI", "GIUSTIFICATIVI", "FESTIVITA" with a few rows.
 std::vector<FixtureTable> presence_tables();
-// "CEDSTORICO" with the records of the history tests.
+// "CEDSTORICO" with the records of the history tests; employee 0010000043 has a
+// record of 1,200 characters with this fiscal code.
+inline constexpr const char* kMediumCode = "BNCLCU75B02F205X";
 std::vector<FixtureTable> history_tables();
 
 const char* kind_name(DbKind kind);

@@ -56,9 +56,8 @@ TEST(DumpDbErrors, UsageAndClearErrors) {
   r = dump({file, "NESSUNA"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "dump-db: Impossibile trovare la tabella di input o la query (NESSUNA, " + file +
-                ")\n");
+  EXPECT_EQ(r.err, "dump-db: Impossibile trovare la tabella di input o la query (NESSUNA, " + file +
+                       ")\n");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::map<std::string, Dumped> parse(const std::string& text) {
 }
 
 // Fixtures that exercise what the writer can produce: every column type, NULLs,
-// compressed and plain Unicode text, memos inline and over several pages, and
+// compressed and plain Unicode text, memos inline, on one page and over several, and
 // enough rows to fill several data pages.
 std::vector<std::vector<FixtureTable>> fixture_files() {
   FixtureTable mixed{"MISTO",
@@ -89,6 +89,7 @@ std::vector<std::vector<FixtureTable>> fixture_files() {
     if (i % 100 == 0) r[4] = std::string(static_cast<std::size_t>(20000 + i), 'm') + "\xC3\xB9";
     if (i % 7 == 0) r[3] = std::nullopt;
     if (i % 11 == 0) r[4] = "breve \xCE\xA9";
+    if (i % 13 == 0) r[4] = std::string(static_cast<std::size_t>(300 + i), 'p') + "\xC3\xA0";
     mixed.rows.push_back(r);
   }
   return {presence_tables(), history_tables(), {mixed}};

@@ -285,8 +285,9 @@ class TableWriter {
   std::uint32_t row_count() const { return row_count_; }
 
  private:
-  // The 12-byte memo field: inline when short, else a chain of long-value rows
-  // (written last piece first, so that each piece knows the next one).
+  // The 12-byte memo field, in the three forms the engine writes: inline when short,
+  // one long-value row when it fits a page, else a chain of long-value rows (written
+  // last piece first, so that each piece knows the next one).
   Bytes memo(const std::string& v) {
     const Bytes text = ucs2(v);
     Bytes f;
@@ -295,6 +296,15 @@ class TableWriter {
       add32(f, 0);
       add32(f, 0);
       f.insert(f.end(), text.begin(), text.end());
+      return f;
+    }
+    if (text.size() <= kLvalChunk) {
+      if (!lval_.fits(text.size())) flush_lval();
+      if (lval_page_ == 0) lval_page_ = file_.allocate();
+      const std::size_t at = lval_.add(text);
+      add32(f, static_cast<std::uint32_t>(text.size()) | 0x40000000u);
+      add32(f, lval_page_ << 8 | static_cast<std::uint32_t>(at));
+      add32(f, 0);
       return f;
     }
     std::uint32_t next = 0;
