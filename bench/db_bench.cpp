@@ -23,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace mbc;
+using mbc::test::cedstorico_table;
 using mbc::test::ColumnType;
 using mbc::test::DbKind;
+using mbc::test::festivita_table;
 using mbc::test::FixtureRow;
 using mbc::test::FixtureTable;
-using mbc::test::cedstorico_table;
-using mbc::test::festivita_table;
 using mbc::test::giustificativi_table;
 using mbc::test::presenze_table;
 

@@ -8,4 +8,6 @@
 
 inline constexpr mbc::FieldDescriptor kChecked{MBC_BAD_DESCRIPTOR};
 
-int main() { return kChecked.offset() == 136 ? 0 : 1; }
+int main() {
+  return kChecked.offset() == 136 ? 0 : 1;
+}
