@@ -257,19 +257,27 @@ class JetBackend final : public Backend {
       }
     };
 
+    bool libmdb_converts = false;
+    for (std::size_t i = 0; i < n; ++i) libmdb_converts = libmdb_converts || !decoded_here(def, i);
+
+    // The table's data pages in storage order, as libmdb's own row fetch walks them;
+    // its row fetch is left for tables with columns it must convert, since it cracks
+    // every row a second time.
     mdb_rewind_table(def);
-    while (mdb_fetch_row(def)) {
-      const int row = static_cast<int>(def->cur_row) - 1;
-      const std::uint64_t where =
-          static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
-      // libmdb has just cracked this row on the current page; its offsets are wanted.
-      if (!crack(def, row)) continue;
-      if (want) {
-        for (std::size_t k = 0; k < keys.size(); ++k) value(keys[k], key_values[k]);
-        if (!want(key_values)) continue;
+    while (mdb_read_next_dpg(def)) {
+      const int rows = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
+      for (int row = 0; row < rows; ++row) {
+        if (libmdb_converts && !mdb_read_row(def, static_cast<unsigned>(row))) continue;
+        if (!crack(def, row)) continue;
+        const std::uint64_t where =
+            static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
+        if (want) {
+          for (std::size_t k = 0; k < keys.size(); ++k) value(keys[k], key_values[k]);
+          if (!want(key_values)) continue;
+        }
+        for (std::size_t i = 0; i < n; ++i) value(i, values[i]);
+        take(values, where);
       }
-      for (std::size_t i = 0; i < n; ++i) value(i, values[i]);
-      take(values, where);
     }
     unbind_all(def);
   }
@@ -283,11 +291,13 @@ class JetBackend final : public Backend {
     return static_cast<MdbColumn*>(g_ptr_array_index(def->columns, static_cast<guint>(i)));
   }
 
-  // Where each column of `row` (of the page in the page buffer) lies.
+  // Where each column of `row` (of the page in the page buffer) lies; false for a
+  // deleted or unreadable row.
   bool crack(MdbTableDef* def, int row) {
     int start = 0;
     std::size_t size = 0;
     if (mdb_find_row(mdb_, row, &start, &size) != 0 || size == 0) return false;
+    if (start & 0x4000) return false;  // deleted
     fields_.assign(def->num_cols, MdbField{});
     const int cracked = mdb_crack_row(def, start & 0x1fff, size, fields_.data());
     if (cracked < 0) return false;

@@ -1,5 +1,8 @@
 #include "databases/jet_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/cp1252.h"
 
 namespace mbc::db {
@@ -18,8 +21,23 @@ void append_ucs2(std::string& out, std::string_view bytes) {
   out.resize(base + units);
   char* to = out.data() + base;
   const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (std::size_t i = 0; i < units; ++i, from += 2)
-    to[i] = to_cp1252(static_cast<char32_t>(from[0] | from[1] << 8));
+  std::size_t i = 0;
+  // Four ASCII units at a time: a stored record is nearly all ASCII.
+  for (; i + 4 <= units; i += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, from + 2 * i, 8);
+    if (w & 0xFF80FF80FF80FF80ULL) {
+      for (std::size_t k = i; k < i + 4; ++k)
+        to[k] = to_cp1252(static_cast<char32_t>(from[2 * k] | from[2 * k + 1] << 8));
+      continue;
+    }
+    to[i] = static_cast<char>(w);
+    to[i + 1] = static_cast<char>(w >> 16);
+    to[i + 2] = static_cast<char>(w >> 32);
+    to[i + 3] = static_cast<char>(w >> 48);
+  }
+  for (; i < units; ++i)
+    to[i] = to_cp1252(static_cast<char32_t>(from[2 * i] | from[2 * i + 1] << 8));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "databases/database.h"
 #include "databases/db_fixtures.h"
@@ -186,6 +188,58 @@ TEST_P(AccessLayer, DumpsEveryRowInStorageOrder) {
   db->for_each_row("FESTIVITA", [&](const std::vector<std::string>& r) { rows.push_back(r); });
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                       {"0101", "Capodanno"}, {"1225", "Natale"}, {"0815", "Ferragosto"}}));
+}
+
+// A row the engine has deleted stays on its page with a flag on its offset: it must
+// not be found or listed.
+TEST(AccessLayerJet, DeletedRowsAreLeftOut) {
+  ScratchDir dir;
+  const auto file = dir.path() / "VDPRES.MDB";
+  write_database(DbKind::Jet, file, presence_tables());
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto le16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  constexpr std::size_t kPage = 4096;
+  bool flagged = false;
+  for (std::size_t page = 0; page + kPage <= bytes.size() && !flagged; page += kPage) {
+    if (bytes[page] != 0x01) continue;  // data pages only
+    const unsigned rows = le16(page + 12);
+    for (unsigned r = 0; r < rows && !flagged; ++r) {
+      const std::size_t slot = page + 14 + 2 * r;
+      const unsigned start = le16(slot) & 0x1fff;
+      const unsigned end = r == 0 ? kPage : le16(slot - 2) & 0x1fff;
+      const std::string_view row = std::string_view(bytes).substr(page + start, end - start);
+      if (row.find("0010000002") == std::string_view::npos ||
+          row.find("20240301") == std::string_view::npos)
+        continue;
+      bytes[slot + 1] = static_cast<char>(bytes[slot + 1] | 0x40);
+      flagged = true;
+    }
+  }
+  ASSERT_TRUE(flagged) << "the fixture row was not found";
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  auto db = db::Database::open(file);
+  auto t = db->open_table("PRESENZE");
+  EXPECT_FALSE(t->seek({"0010000002", "20240301"}));
+  EXPECT_TRUE(t->seek({"0010000001", "20240301"}));
+  std::size_t listed = 0;
+  db->for_each_row("PRESENZE", [&](const std::vector<std::string>& r) {
+    ++listed;
+    EXPECT_FALSE(r[0] == "0010000002" && r[1] == "20240301");
+  });
+  std::size_t written = 0;
+  for (const auto& table : presence_tables())
+    if (table.name == "PRESENZE") written = table.rows.size();
+  EXPECT_EQ(listed, written - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccessLayer, ::testing::Values(DbKind::Jet, DbKind::Sqlite),

@@ -46,5 +46,23 @@ TEST(JetText, Jet4FormsDecodeToWindows1252) {
   for (const auto& c : cases) EXPECT_EQ(decode(c.stored), c.expected) << c.what;
 }
 
+// Long values go four characters at a time: accents anywhere in a block, and a tail
+// shorter than a block.
+TEST(JetText, LongUcs2KeepsEveryCharacter) {
+  std::string stored;
+  std::string expected;
+  for (int i = 0; i < 43; ++i) {
+    char32_t cp = static_cast<char32_t>('a' + i % 26);
+    char byte = static_cast<char>(cp);
+    if (i % 7 == 3) cp = 0xE8, byte = '\xE8';     // e grave
+    if (i % 11 == 5) cp = 0x20AC, byte = '\x80';  // euro sign
+    if (i == 40) cp = 0x3A9, byte = '?';          // omega: no place in the code page
+    stored += static_cast<char>(cp & 0xFF);
+    stored += static_cast<char>(cp >> 8);
+    expected += byte;
+  }
+  EXPECT_EQ(decode(stored), expected);
+}
+
 }  // namespace
 }  // namespace mbc::db
