@@ -83,34 +83,38 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The value of a numeric field made only of digits and at most one "-" (nearly every
-// field): RepoR's text would be those digits with a point and a sign, and Val of it is
-// the whole number of its digits over a power of ten, exact for up to 15 significant
-// digits. Anything else goes through the full reading.
+// The value of a numeric field made only of digits, blanks and at most one "-" (nearly
+// every field): RepoR's text would be those characters with a point and a sign, and
+// Val of it, which skips the blanks, is the whole number of its digits over a power of
+// ten, exact for up to 15 significant digits. Anything else goes through the full
+// reading.
 std::optional<double> plain_numeric_value(std::string_view raw, long length, int decimals) {
+  // Characters from here on follow the point.
+  std::size_t point_at = raw.size();
+  if (decimals > 0)
+    point_at = std::min(raw.size(), static_cast<std::size_t>(std::max(0L, length - decimals)));
   std::uint64_t mantissa = 0;
   int significant = 0;
   bool negative = false;
-  for (const char c : raw) {
+  std::size_t scale = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == ' ') continue;
     int digit = 0;
     if (is_digit(c)) {
       digit = c - '0';
     } else if (c != '-' || negative) {
       return std::nullopt;
     } else {
-      negative = true;
+      negative = true;  // it reads as a 0 in its place, the sign goes in front
     }
+    if (i >= point_at) ++scale;
     if (mantissa == 0 && digit == 0) continue;
     if (++significant > 15) return std::nullopt;
     mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit);
   }
   // Val("-000") is 0, not -0.
   if (mantissa == 0) return 0.0;
-  std::size_t scale = 0;
-  if (decimals > 0) {
-    const long keep = std::max(0L, length - decimals);
-    scale = raw.size() - std::min(raw.size(), static_cast<std::size_t>(keep));
-  }
   if (scale > 22) return std::nullopt;
   const double v = static_cast<double>(mantissa) / kPowersOfTen[scale];
   return negative ? -v : v;

@@ -255,9 +255,11 @@ TEST_F(RepositoryReadTest, ValueIsValOfTheTextForAnyContent) {
   const char* const descriptors[] = {"DIPX$,00001,12,N,0,P001", "DIPX$,00001,12,2,0,P001",
                                      "DIPX$,00001,20,5,0,P001", "DIPX$,00001,30,A,0,P001",
                                      "DIPX$,00001,03,9,0,P001"};
-  const std::string alphabet = "0000111223456789    --..+EeDdX";
+  // The second alphabet is that of nearly every stored field: digits, blanks, a sign.
+  const std::string alphabets[] = {"0000111223456789    --..+EeDdX", "00123456789    -"};
   std::mt19937 gen(20240613);
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 8000; ++round) {
+    const std::string& alphabet = alphabets[round % 2];
     std::string record(std::uniform_int_distribution<std::size_t>(0, 30)(gen), ' ');
     for (char& c : record) {
       c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(gen)];
