@@ -35,7 +35,14 @@ class Backend {
   // left empty, and where the row lies for a later fetch. A null `want` keeps all.
   // The strings passed are reused from row to row (a table of 300,000 rows would
   // otherwise allocate millions of them).
-  virtual void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) = 0;
+  // `hint`, when given, says that `want` keeps only rows whose key part `part` begins
+  // with `folded_prefix` (in upper case): a backend may skip the others early.
+  struct PrefixHint {
+    std::size_t part = 0;
+    std::string folded_prefix;
+  };
+  virtual void scan(const TableInfo& table, const PrefixHint* hint, const KeyFilter& want,
+                    const RowSink& take) = 0;
   // One long column of the row at `locator`, into `out` (its buffer reused).
   virtual void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
                      std::string& out) = 0;

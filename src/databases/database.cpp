@@ -207,7 +207,10 @@ void Table::ensure_loaded() {
   rows->columns = info_.columns.size();
   rows->key_columns = key_indexes(info_);
   Backend::KeyFilter want;
+  Backend::PrefixHint hint;
   if (restricted_) {
+    hint.part = restrict_index_;
+    hint.folded_prefix = restrict_folded_;
     const std::string prefix = fold_key(restrict_prefix_);
     const std::size_t part = restrict_index_;
     want = [prefix, part](const std::vector<std::string>& keys) {
@@ -218,9 +221,10 @@ void Table::ensure_loaded() {
       return true;
     };
   }
-  backend_->scan(info_, want, [&](const std::vector<std::string>& values, std::uint64_t where) {
-    rows->add(values, where);
-  });
+  backend_->scan(info_, restricted_ ? &hint : nullptr, want,
+                 [&](const std::vector<std::string>& values, std::uint64_t where) {
+                   rows->add(values, where);
+                 });
   rows_ = std::move(rows);
 }
 
@@ -364,7 +368,7 @@ QueryResult Database::query(const Query& q) {
     QueryCache::Cached cached;
     cached.info = describe(q.table);
     cached.rows.columns = cached.info.columns.size();
-    backend_->scan(cached.info, nullptr,
+    backend_->scan(cached.info, nullptr, nullptr,
                    [&](const std::vector<std::string>& values, std::uint64_t where) {
                      cached.rows.add(values, where);
                    });

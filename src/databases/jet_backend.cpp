@@ -197,7 +197,9 @@ class JetBackend final : public Backend {
     return info;
   }
 
-  void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) override {
+  // The hint is not needed: rows that `want` refuses cost only their key columns here.
+  void scan(const TableInfo& table, const PrefixHint* /*hint*/, const KeyFilter& want,
+            const RowSink& take) override {
     walk(table, want, take, false);
   }
 

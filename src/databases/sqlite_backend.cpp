@@ -104,6 +104,15 @@ std::string column_text(sqlite3_stmt* stmt, int i) {
   return out;
 }
 
+// ASCII without letters: digits, blanks, punctuation.
+bool caseless_ascii(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return false;
+  }
+  return true;
+}
+
 void bind_text(sqlite3_stmt* stmt, int i, std::string_view cp1252) {
   const std::string utf8 = cp1252_to_utf8(cp1252);
   sqlite3_bind_text(stmt, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
@@ -171,17 +180,34 @@ class SqliteBackend final : public Backend {
     return info;
   }
 
-  void scan(const TableInfo& table, const KeyFilter& want, const RowSink& take) override {
+  void scan(const TableInfo& table, const PrefixHint* hint, const KeyFilter& want,
+            const RowSink& take) override {
     check_open();
-    std::string sql = "SELECT rowid";
-    for (const auto& c : table.columns)
-      sql += c.is_long ? std::string(", NULL") : ", " + quote_identifier(c.name);
-    sql += " FROM " + quote_identifier(table.name) + " ORDER BY rowid";
-    Statement s(db_, sql, label());
     std::vector<std::size_t> keys;
     for (const auto& k : table.key_columns)
       for (std::size_t i = 0; i < table.columns.size(); ++i)
         if (cp1252_equal_nocase(table.columns[i].name, k)) keys.push_back(i);
+    std::string sql = "SELECT rowid";
+    for (const auto& c : table.columns)
+      sql += c.is_long ? std::string(", NULL") : ", " + quote_identifier(c.name);
+    sql += " FROM " + quote_identifier(table.name);
+    // A prefix without letters compares the same with or without case folding, and
+    // in UTF-8 as in Windows-1252: the engine can then leave out the other rows (a
+    // year of attendance holds twelve months). Values that are neither text nor
+    // integers keep going to the exact check.
+    const bool narrowed = hint && hint->part < keys.size() && !hint->folded_prefix.empty() &&
+                          caseless_ascii(hint->folded_prefix);
+    if (narrowed) {
+      const std::string column = quote_identifier(table.columns[keys[hint->part]].name);
+      sql += " WHERE substr(" + column + ", 1, ?1) = ?2 OR typeof(" + column +
+             ") NOT IN ('text', 'integer')";
+    }
+    sql += " ORDER BY rowid";
+    Statement s(db_, sql, label());
+    if (narrowed) {
+      sqlite3_bind_int64(s.get(), 1, static_cast<sqlite3_int64>(hint->folded_prefix.size()));
+      bind_text(s.get(), 2, hint->folded_prefix);
+    }
     const std::size_t n = table.columns.size();
     std::vector<std::string> values(n);
     std::vector<std::string> key_values(keys.size());

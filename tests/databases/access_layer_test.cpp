@@ -102,6 +102,11 @@ TEST_P(AccessLayer, RestrictedTableStillFindsOtherMonths) {
   EXPECT_TRUE(t->seek({"0010000001", "20240401"}));
   EXPECT_EQ(t->field("PRES_3"), "4:00");
   EXPECT_TRUE(t->seek({"0010000002", "20240301"}));
+  // A restriction with letters still compares without regard to case.
+  auto u = db->open_table("PRESENZE");
+  u->restrict_key(0, "00100ABC");
+  EXPECT_TRUE(u->seek({"00100ABC01", "20240301"}));
+  EXPECT_EQ(u->field("PRES_3"), "6:00");
 }
 
 TEST_P(AccessLayer, TextBecomesWindows1252WithQuestionMarks) {
