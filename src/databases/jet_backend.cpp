@@ -304,11 +304,11 @@ class JetBackend final : public Backend {
     const int cracked = mdb_crack_row(def, start & 0x1fff, size, fields_.data());
     if (cracked < 0) return false;
     field_of_.assign(def->num_cols, nullptr);
-    for (int k = 0; k < cracked && static_cast<unsigned>(k) < def->num_cols; ++k)
-      if (fields_[static_cast<std::size_t>(k)].colnum >= 0 &&
-          static_cast<unsigned>(fields_[static_cast<std::size_t>(k)].colnum) < def->num_cols)
-        field_of_[static_cast<std::size_t>(fields_[static_cast<std::size_t>(k)].colnum)] =
-            &fields_[static_cast<std::size_t>(k)];
+    for (int k = 0; k < cracked && static_cast<unsigned>(k) < def->num_cols; ++k) {
+      const MdbField& f = fields_[static_cast<std::size_t>(k)];
+      if (f.colnum >= 0 && static_cast<unsigned>(f.colnum) < def->num_cols)
+        field_of_[static_cast<std::size_t>(f.colnum)] = &f;
+    }
     return true;
   }
 
