@@ -1,5 +1,6 @@
 #include "databases/history_store.h"
 
+#include "databases/tolerant_close.h"
 #include "foundation/basic.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
@@ -10,16 +11,6 @@ namespace {
 // The fiscal code field of the employee record, whose offset and length the search
 // takes from its descriptor text.
 constexpr std::string_view kFiscalCodeField = "DIPX$,00048,16,A,0,P004";
-
-template <typename Close>
-bool tolerant_close(Close&& close) {
-  try {
-    close();
-    return true;
-  } catch (const RunTimeError& e) {
-    return e.number() == kErrObjectNotSet || e.number() == kErrDbObjectInvalid;
-  }
-}
 
 }  // namespace
 
@@ -75,14 +66,14 @@ int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
 
 void HistoryStore::close_recordsets() {
   // The search's query has no recordset left open: only the table's remains.
-  tolerant_close([&] {
+  db::tolerant_close([&] {
     if (!table_) raise_error(kErrObjectNotSet);
     table_->close();
   });
 }
 
 void HistoryStore::close_database() {
-  tolerant_close([&] {
+  db::tolerant_close([&] {
     if (!database_) raise_error(kErrObjectNotSet);
     database_->close();
   });

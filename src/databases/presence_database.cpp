@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "databases/tolerant_close.h"
 #include "foundation/basic.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
@@ -22,17 +23,6 @@ bool readable(const fs::path& file) {
 db::Table& must(const std::unique_ptr<db::Table>& t) {
   if (!t) raise_error(kErrObjectNotSet);
   return *t;
-}
-
-// One close of the unload: true to go on with the next one.
-template <typename Close>
-bool tolerant_close(Close&& close) {
-  try {
-    close();
-    return true;
-  } catch (const RunTimeError& e) {
-    return e.number() == kErrObjectNotSet || e.number() == kErrDbObjectInvalid;
-  }
 }
 
 bool all_digits(std::string_view s) {
@@ -83,11 +73,11 @@ db::Table& PresenceDatabase::festivita() {
 
 void PresenceDatabase::close_tables() {
   for (auto* t : {&presenze_, &gruppi_, &giustificativi_, &festivita_})
-    if (!tolerant_close([&] { must(*t).close(); })) return;
+    if (!db::tolerant_close([&] { must(*t).close(); })) return;
 }
 
 void PresenceDatabase::close_database() {
-  tolerant_close([&] {
+  db::tolerant_close([&] {
     if (!database_) raise_error(kErrObjectNotSet);
     database_->close();
   });

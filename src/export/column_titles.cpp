@@ -25,7 +25,6 @@ constexpr std::array<const char*, 13> kTitoliGiorno{
     "GG TIMBRATURA", "ORE PRESENZA", "COD.GIUS1",   "ORE GIUS1", "COD.GIUS2",
     "ORE GIUS2",     "COD.GIUS3",    "ORE GIUS3",   "COD.GIUS4", "ORE GIUS4",
     "COD.GIUS5",     "ORE GIUS5",    "TOT.ORE LAV."};
-constexpr int kGiorniTitolati = 31;
 
 // The header writer may already have put the decimal comma into a slot; the test for
 // "has a value" must not read 12,50 as 12 or 0,50 as 0.
@@ -147,7 +146,7 @@ std::string crea_descrizioni(RunContext& ctx) {
     t.add(titolo);
   }
   t.add_empty(6);
-  for (int giorno = 1; giorno <= kGiorniTitolati; ++giorno) {
+  for (int giorno = 1; giorno <= kGiorniGriglia; ++giorno) {
     for (const char* titolo : kTitoliGiorno) t.add(titolo);
   }
   t.add("DETTAGLIO ASS./PRES.");

@@ -11,6 +11,8 @@ namespace mbc {
 
 // Titles in the line, in every kind of output.
 inline constexpr int kNumeroTitoli = 504;
+// Day groups in the line and in every row, whatever the month's length.
+inline constexpr int kGiorniGriglia = 31;
 
 // CREADESCRIZIONI: puts the labels of the company's nine pay elements in TestaCedolino
 // slots 36-44 (from the company record buffer) and returns the title line: every title

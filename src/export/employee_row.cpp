@@ -5,14 +5,11 @@
 #include "export/header_rows.h"
 #include "export/tail_rows.h"
 #include "foundation/archive_files.h"
+#include "foundation/archive_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/runtime.h"
 
 namespace mbc {
-
-namespace {
-constexpr int kFilePeriodo = 6;
-}  // namespace
 
 void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea& scrivi_linea,
                         const ScrittoreTesta& scrivi_testa, const ScrittoreCoda& scrivi_coda) {
@@ -21,8 +18,8 @@ void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea&
   // The record is read afresh for every row, but the file stays open between rows:
   // opening it costs a catalogue look-up, several times the rest of the row's work.
   try {
-    if (!rt.files.is_open(kFilePeriodo)) FAIOPEN(rt, kFilePeriodo);
-    LEGGIREC(rt, kFilePeriodo, 1);
+    if (!rt.files.is_open(archive::kProcessing)) FAIOPEN(rt, archive::kProcessing);
+    LEGGIREC(rt, archive::kProcessing, 1);
   } catch (const RunTimeError& e) {
     GESTIONEERRORE(rt, e.number(), e.description());
   }

@@ -4,6 +4,7 @@
 
 #include "export/employee_row.h"
 #include "foundation/archive_files.h"
+#include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
@@ -19,11 +20,6 @@ namespace {
 
 using namespace MBREPOSITORY;
 
-constexpr int kCompanies = 1;
-constexpr int kEmployees = 2;
-constexpr int kProcessing = 6;
-constexpr int kExportMarks = 138;
-constexpr int kHolder = 395;
 constexpr const char* kKindCaptions[] = {"Individuale", "Ditta", "Sottoditta", "Reparto"};
 
 // The Mid statement within the record: never changes its length.
@@ -61,17 +57,17 @@ void ExportWindow::Form_Load() {
   Runtime& rt = ctx_.rt;
   rt.push(std::string(kName) + ": Form_Load");
   IMPOSTASELEZDEFAULT();
-  FAIOPEN(rt, kProcessing);
-  LEGGIREC(rt, kProcessing, 1);
-  opts.CopiaRecordPeriodo = rt.files.buffer(kProcessing);
-  FAIOPEN(rt, kHolder);
-  LEGGIREC(rt, kHolder, 1);
-  opts.RecordMessaggi = rt.files.buffer(kHolder);
-  CHIUDIFILE(rt, kHolder);
+  FAIOPEN(rt, archive::kProcessing);
+  LEGGIREC(rt, archive::kProcessing, 1);
+  opts.CopiaRecordPeriodo = rt.files.buffer(archive::kProcessing);
+  FAIOPEN(rt, archive::kHolder);
+  LEGGIREC(rt, archive::kHolder, 1);
+  opts.RecordMessaggi = rt.files.buffer(archive::kHolder);
+  CHIUDIFILE(rt, archive::kHolder);
 }
 
 void ExportWindow::IMPOSTASELEZDEFAULT() {
-  opts.CopiaRecordPeriodo = ctx_.rt.files.buffer(kProcessing);
+  opts.CopiaRecordPeriodo = ctx_.rt.files.buffer(archive::kProcessing);
   opts.txtmmaaced = period_of(opts.CopiaRecordPeriodo);
   opts.txtmmaapres = opts.txtmmaaced;
 }
@@ -175,9 +171,9 @@ bool ExportWindow::cmdSalvaCedo_Click() {
 
 void ExportWindow::mark_export_record() {
   Runtime& rt = ctx_.rt;
-  FAIOPEN(rt, kExportMarks, OpenMode::kReadWrite);
-  std::string& record = rt.files.buffer(kExportMarks);
-  if (LEGGIREC(rt, kExportMarks, 35) == 1 || record.size() < 80) {
+  FAIOPEN(rt, archive::kExportMarks, OpenMode::kReadWrite);
+  std::string& record = rt.files.buffer(archive::kExportMarks);
+  if (LEGGIREC(rt, archive::kExportMarks, 35) == 1 || record.size() < 80) {
     // A record that is not there whole is left alone rather than extended.
     rt.ui.warning("L'archivio 138 non ha il record 35 completo: non viene aggiornato.",
                   kStyleExclamation, "Verdemar");
@@ -186,9 +182,9 @@ void ExportWindow::mark_export_record() {
     overwrite(record, 41, "000000");
     overwrite(record, 49, "000000");
     overwrite(record, 57, "000000");
-    SCRIVIREC(rt, kExportMarks, 35);
+    SCRIVIREC(rt, archive::kExportMarks, 35);
   }
-  CHIUDIFILE(rt, kExportMarks);
+  CHIUDIFILE(rt, archive::kExportMarks);
 }
 
 void ExportWindow::sort_list() {
@@ -248,8 +244,8 @@ void ExportWindow::write_employee(long i) {
   const EntryEstrazione& e = ctx_.elenco[i];
   rt.ui.progress(i, ctx_.elenco.upper_bound(), e.DescDitta);
 
-  const bool exists = LEGGIREC(rt, kEmployees, e.Dipendente) != 1;
-  rt.buffers[Buffer::DIPX] = rt.files.buffer(kEmployees);
+  const bool exists = LEGGIREC(rt, archive::kEmployees, e.Dipendente) != 1;
+  rt.buffers[Buffer::DIPX] = rt.files.buffer(archive::kEmployees);
   const double p467 = RepoRN(rt, P467);
   ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
   if (!exists) {
@@ -257,8 +253,8 @@ void ExportWindow::write_employee(long i) {
     report.skipped.push_back({cp1252_to_utf8(e.DescDipendente), "dipendente inesistente"});
     return;
   }
-  LEGGIREC(rt, kCompanies, e.Ditta);
-  rt.buffers[Buffer::DITX] = rt.files.buffer(kCompanies);
+  LEGGIREC(rt, archive::kCompanies, e.Ditta);
+  rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
 
   const std::string mm = Left(opts.txtmmaaced, 2);
   const std::string yyyy = Right(opts.txtmmaaced, 4);
@@ -266,7 +262,7 @@ void ExportWindow::write_employee(long i) {
   PeriodoStorico = yyyy + mm;
   FlagAggiuntiva = opts.CheckMMAGG ? "1" : "0";
   RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
-  const std::string& period_record = rt.files.buffer(kProcessing);
+  const std::string& period_record = rt.files.buffer(archive::kProcessing);
   if (period_of(period_record) != opts.txtmmaaced) {
     if (Mid(period_record, 5, 4) != yyyy) {
       RicercaAnniPrec = 0;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
@@ -19,7 +20,6 @@ namespace {
 
 using namespace MBREPOSITORY;
 
-constexpr int kFilePeriodo = 6;
 constexpr long kLarghezzaComuneNascita = 16;
 
 void colonna(std::string& riga, std::string_view testo) {
@@ -62,7 +62,7 @@ void scrivi(RunContext& ctx, const ExportOptions& opts, const std::string& oggi)
   std::string& riga = ws.RigaCorrente;
   riga.clear();
 
-  const std::string& record_periodo = rt.files.buffer(kFilePeriodo);
+  const std::string& record_periodo = rt.files.buffer(archive::kProcessing);
   const std::string periodo_archivio = Mid(record_periodo, 3, 2) + "/" + Mid(record_periodo, 5, 4);
   const std::string periodo = opts.txtmmaaced != periodo_archivio ? opts.txtmmaaced : testa[16];
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "export/column_titles.h"
 #include "foundation/basic.h"
 #include "foundation/descriptors.h"
 #include "foundation/errors.h"
@@ -17,7 +18,6 @@ namespace mbc {
 namespace {
 
 constexpr std::string_view kMascheraImporto = "#########0.#0";
-constexpr int kGiorniGriglia = 31;  // the title line always has 31 day groups
 constexpr int kColonneGiorno = 13;
 constexpr int kVociLegenda = 20;  // four texts of five entries
 constexpr int kVociPerTesto = 5;

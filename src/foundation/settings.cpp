@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -54,10 +55,10 @@ void load_task_and_holder(Runtime& rt) {
   const std::string task_file =
       Left(cp1252_upper(rt.NOMEPROGRAMMA), 2) == "MB" ? kTaskFileMb : kTaskFileOther;
   if (ESISTEFILE(task_file)) st.NUMEROTASK = Trim(Left(first_line(task_file), 2));
-  FAIOPEN(rt, 395);
-  LEGGIREC(rt, 395, 1);
-  st.CODFISCSTUDIO = cp1252_upper(Trim(Mid(rt.files.buffer(395), 31, 11)));
-  CHIUDIFILE(rt, 395);
+  FAIOPEN(rt, archive::kHolder);
+  LEGGIREC(rt, archive::kHolder, 1);
+  st.CODFISCSTUDIO = cp1252_upper(Trim(Mid(rt.files.buffer(archive::kHolder), 31, 11)));
+  CHIUDIFILE(rt, archive::kHolder);
 }
 
 std::string unescape_ini_value(std::string v) {

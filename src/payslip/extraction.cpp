@@ -1,6 +1,7 @@
 #include "payslip/extraction.h"
 
 #include "foundation/archive_files.h"
+#include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
@@ -13,12 +14,6 @@ namespace {
 
 using namespace MBREPOSITORY;
 
-constexpr int kCompanies = 1;
-constexpr int kEmployees = 2;
-constexpr int kSectors = 8;
-constexpr int kExtraction = 115;
-constexpr int kLayoutFiles[] = {364, 365, 366};
-
 void set_divisor(RunContext& ctx) {
   const double p467 = RepoRN(ctx.rt, P467);
   ctx.ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
@@ -26,14 +21,14 @@ void set_divisor(RunContext& ctx) {
 
 // Reads the company record into DITX$.
 void read_company(RunContext& ctx, double company) {
-  LEGGIREC(ctx.rt, kCompanies, company);
-  ctx.rt.buffers[Buffer::DITX] = ctx.rt.files.buffer(kCompanies);
+  LEGGIREC(ctx.rt, archive::kCompanies, company);
+  ctx.rt.buffers[Buffer::DITX] = ctx.rt.files.buffer(archive::kCompanies);
 }
 
 // Reads the employee record into DIPX$; true when it exists.
 bool read_employee(RunContext& ctx, double employee) {
-  const bool exists = LEGGIREC(ctx.rt, kEmployees, employee) != 1;
-  ctx.rt.buffers[Buffer::DIPX] = ctx.rt.files.buffer(kEmployees);
+  const bool exists = LEGGIREC(ctx.rt, archive::kEmployees, employee) != 1;
+  ctx.rt.buffers[Buffer::DIPX] = ctx.rt.files.buffer(archive::kEmployees);
   return exists;
 }
 
@@ -44,14 +39,14 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
   rt.push("LibLeggiEstrazione");
   Hourglass hourglass(rt.ui);
   ctx.elenco.reset();
-  FAIOPEN(rt, kCompanies);
-  FAIOPEN(rt, kExtraction);
-  FAIOPEN(rt, kEmployees);
+  FAIOPEN(rt, archive::kCompanies);
+  FAIOPEN(rt, archive::kExtraction);
+  FAIOPEN(rt, archive::kEmployees);
   double previous_company = 0;
   bool company_missing = false;
   for (double counter = 1;; ++counter) {
-    if (LEGGIREC(rt, kExtraction, counter) == 1) break;
-    const std::string record = rt.files.buffer(kExtraction);
+    if (LEGGIREC(rt, archive::kExtraction, counter) == 1) break;
+    const std::string record = rt.files.buffer(archive::kExtraction);
     if (record == "9999999999") break;
     const double company = Val(Mid(record, 1, 3));
     const double employee = Val(Mid(record, 7, 4));
@@ -100,8 +95,8 @@ bool SpuntaEstrazione(RunContext& ctx) {
       if (sector == 0) {
         skip = true;
       } else {
-        const bool missing = LEGGIREC(rt, kSectors, sector) == 1;
-        rt.buffers[Buffer::SETX] = rt.files.buffer(kSectors);
+        const bool missing = LEGGIREC(rt, archive::kSectors, sector) == 1;
+        rt.buffers[Buffer::SETX] = rt.files.buffer(archive::kSectors);
         if (missing || Left(rt.buffers[Buffer::SETX], 2) == "99") {
           rt.ui.message(
               "Il record settori della ditta '" + TESTOINTERO(e.Ditta) + "' non esiste.\r\n",
@@ -137,7 +132,7 @@ bool CaricaScorporo(RunContext& ctx) {
   cell.Larghezza = 16;
   cell.AllineaDestra = 0;
   cell.ColonnaTesto = 55;
-  for (int file : kLayoutFiles) {
+  for (int file : archive::kLayoutFiles) {
     FAIOPENIO(rt, file, TextMode::kInput);
     std::string line;
     while (LINEINPUT(rt, file, line)) {

@@ -1,6 +1,7 @@
 #include "payslip/startup.h"
 
 #include "foundation/archive_files.h"
+#include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/errors.h"
 #include "foundation/settings.h"
@@ -9,27 +10,24 @@
 namespace mbc {
 namespace {
 
-constexpr int kProcessingFile = 6;
-constexpr int kFixedDataFile = 19;
-
 // Steps 5 to 11 of MAIN; false when the run ends on one of its messages.
 bool prepare_and_show(RunContext& ctx, ExportWindowHost& window) {
   Runtime& rt = ctx.rt;
   if (!LibLeggiDataElaborazione(ctx)) return false;
 
-  FAIOPEN(rt, kFixedDataFile);
-  if (LEGGIREC(rt, kFixedDataFile, 1) == 1) {
+  FAIOPEN(rt, archive::kFixedData);
+  if (LEGGIREC(rt, archive::kFixedData, 1) == 1) {
     rt.ui.message("Mancano i dati fissi.", kStyleCritical, "Verdemar");
     return false;
   }
-  rt.buffers[Buffer::FISX] = rt.files.buffer(kFixedDataFile);
-  CHIUDIFILE(rt, kFixedDataFile);
+  rt.buffers[Buffer::FISX] = rt.files.buffer(archive::kFixedData);
+  CHIUDIFILE(rt, archive::kFixedData);
 
   bool flag = true;
   if (!LibLeggiEstrazione(ctx, flag)) return false;
-  FAIOPEN(rt, 1);
-  FAIOPEN(rt, 2);
-  FAIOPEN(rt, 8);
+  FAIOPEN(rt, archive::kCompanies);
+  FAIOPEN(rt, archive::kEmployees);
+  FAIOPEN(rt, archive::kSectors);
   if (!SpuntaEstrazione(ctx)) return false;
   if (ctx.elenco.upper_bound() == 0) {
     rt.ui.message("Nessun dipendente da elaborare", kStyleInformation, "Verdemar");
@@ -52,18 +50,18 @@ bool LibLeggiDataElaborazione(RunContext& ctx) {
   ws.CodElab.clear();
   ws.TipoElab = 0;
   ws.ElabFlagS = false;
-  FAIOPEN(rt, kProcessingFile);
-  if (LEGGIREC(rt, kProcessingFile, 1) == 1) {
+  FAIOPEN(rt, archive::kProcessing);
+  if (LEGGIREC(rt, archive::kProcessing, 1) == 1) {
     rt.ui.busy(false);
     rt.ui.message("Manca data elaborazione.", kStyleCritical, "Verdemar");
     return false;
   }
-  const std::string& record = rt.files.buffer(kProcessingFile);
+  const std::string& record = rt.files.buffer(archive::kProcessing);
   ws.DataElab = Mid(record, 1, 8);
   ws.CodElab = Mid(record, 9, 1) + Mid(record, 3, 2);
   ws.TipoElab = CInt(Val(Mid(record, 9, 1)));
   ws.ElabFlagS = Mid(record, 10, 1) == "S";
-  CHIUDIFILE(rt, kProcessingFile);
+  CHIUDIFILE(rt, archive::kProcessing);
   return true;
 }
 

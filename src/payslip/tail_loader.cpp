@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/descriptors.h"
 #include "foundation/errors.h"
@@ -14,7 +15,6 @@ namespace {
 
 using namespace MBREPOSITORY;
 
-constexpr int kProcessingFile = 6;
 // Net pay in the former currency: lire per euro.
 constexpr double kLirePerEuro = 1936.27;
 // Ceiling of the SSN rebate rule: bases up to it give one hundredth, above it 17.21.
@@ -363,7 +363,7 @@ bool CaricaCodaCedolino(RunContext& ctx, std::string_view holder_record,
 }
 
 bool CaricaCodaCedolino(RunContext& ctx, std::string_view holder_record) {
-  const std::string processing_record = ctx.rt.files.buffer(kProcessingFile);
+  const std::string processing_record = ctx.rt.files.buffer(archive::kProcessing);
   return CaricaCodaCedolino(ctx, holder_record, processing_record);
 }
 
