@@ -27,22 +27,14 @@ class Backend {
   // 3078 when there is no such table (names compare without regard to case).
   virtual TableInfo describe(std::string_view table) = 0;
 
-  using KeyFilter = std::function<bool(const std::vector<std::string>& keys)>;
   using RowSink =
       std::function<void(const std::vector<std::string>& values, std::uint64_t locator)>;
-  // Walks the rows in storage order. `want` sees the key values (in key order) and
-  // decides whether the row is kept; `take` then gets every column, long columns
-  // left empty, and where the row lies for a later fetch. A null `want` keeps all.
+  // Walks the rows in storage order, only those `only` admits when it is given (its
+  // key values in key order); `take` gets every column, long columns left empty, and
+  // where the row lies for a later fetch.
   // The strings passed are reused from row to row (a table of 300,000 rows would
   // otherwise allocate millions of them).
-  // `hint`, when given, says that `want` keeps only rows whose key part `part` begins
-  // with `folded_prefix` (in upper case): a backend may skip the others early.
-  struct PrefixHint {
-    std::size_t part = 0;
-    std::string folded_prefix;
-  };
-  virtual void scan(const TableInfo& table, const PrefixHint* hint, const KeyFilter& want,
-                    const RowSink& take) = 0;
+  virtual void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) = 0;
   // One long column of the row at `locator`, into `out` (its buffer reused).
   virtual void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
                      std::string& out) = 0;

@@ -152,6 +152,13 @@ std::size_t find_column(const TableInfo& info, std::string_view column) {
   raise_error(kErrDbItemMissing, std::string(column));
 }
 
+bool starts_with_folded(std::string_view text, std::string_view folded_prefix) {
+  if (text.size() < folded_prefix.size()) return false;
+  for (std::size_t i = 0; i < folded_prefix.size(); ++i)
+    if (cp1252_upper(text[i]) != folded_prefix[i]) return false;
+  return true;
+}
+
 std::vector<std::size_t> key_indexes(const TableInfo& info) {
   std::vector<std::size_t> keys;
   for (const auto& k : info.key_columns) keys.push_back(find_column(info, k));
@@ -159,6 +166,10 @@ std::vector<std::size_t> key_indexes(const TableInfo& info) {
 }
 
 }  // namespace
+
+bool KeyPrefix::admits(const std::vector<std::string>& keys) const {
+  return part < keys.size() && starts_with_folded(keys[part], folded_prefix);
+}
 
 // ---------------------------------------------------------------- Table
 
@@ -191,11 +202,11 @@ std::size_t Table::column_index(std::string_view column) const {
 void Table::restrict_key(std::size_t key_index, std::string prefix) {
   check_open();
   if (key_index >= info_.key_columns.size()) raise_error(kErrInvalidCall, info_.name);
-  if (restricted_ && restrict_index_ == key_index && restrict_prefix_ == prefix) return;
+  std::string folded = fold_key(prefix);
+  if (restricted_ && restriction_.part == key_index && restriction_.folded_prefix == folded) return;
   restricted_ = true;
-  restrict_index_ = key_index;
-  restrict_prefix_ = std::move(prefix);
-  restrict_folded_ = fold_key(restrict_prefix_);
+  restriction_.part = key_index;
+  restriction_.folded_prefix = std::move(folded);
   rows_.reset();
   current_ = -1;
   no_match_ = true;
@@ -206,22 +217,7 @@ void Table::ensure_loaded() {
   auto rows = std::make_unique<LoadedRows>();
   rows->columns = info_.columns.size();
   rows->key_columns = key_indexes(info_);
-  Backend::KeyFilter want;
-  Backend::PrefixHint hint;
-  if (restricted_) {
-    hint.part = restrict_index_;
-    hint.folded_prefix = restrict_folded_;
-    const std::string prefix = fold_key(restrict_prefix_);
-    const std::size_t part = restrict_index_;
-    want = [prefix, part](const std::vector<std::string>& keys) {
-      const std::string& key = keys[part];
-      if (key.size() < prefix.size()) return false;
-      for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (cp1252_upper(key[i]) != prefix[i]) return false;
-      return true;
-    };
-  }
-  backend_->scan(info_, restricted_ ? &hint : nullptr, want,
+  backend_->scan(info_, restricted_ ? &restriction_ : nullptr,
                  [&](const std::vector<std::string>& values, std::uint64_t where) {
                    rows->add(values, where);
                  });
@@ -237,24 +233,13 @@ bool Table::seek(std::initializer_list<std::string_view> keys) {
   return seek(std::span<const std::string_view>(keys.begin(), keys.size()));
 }
 
-namespace {
-
-bool starts_with_folded(std::string_view text, std::string_view folded_prefix) {
-  if (text.size() < folded_prefix.size()) return false;
-  for (std::size_t i = 0; i < folded_prefix.size(); ++i)
-    if (cp1252_upper(text[i]) != folded_prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 bool Table::seek(std::span<const std::string_view> keys) {
   check_open();
   if (keys.empty() || keys.size() > info_.key_columns.size())
     raise_error(kErrInvalidCall, info_.name);
   if (restricted_) {
-    if (restrict_index_ >= keys.size() ||
-        !starts_with_folded(keys[restrict_index_], restrict_folded_)) {
+    if (restriction_.part >= keys.size() ||
+        !starts_with_folded(keys[restriction_.part], restriction_.folded_prefix)) {
       // Sought outside the promised part: hold the whole table from now on.
       restricted_ = false;
       rows_.reset();
@@ -368,7 +353,7 @@ QueryResult Database::query(const Query& q) {
     QueryCache::Cached cached;
     cached.info = describe(q.table);
     cached.rows.columns = cached.info.columns.size();
-    backend_->scan(cached.info, nullptr, nullptr,
+    backend_->scan(cached.info, nullptr,
                    [&](const std::vector<std::string>& values, std::uint64_t where) {
                      cached.rows.add(values, where);
                    });

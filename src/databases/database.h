@@ -52,6 +52,14 @@ struct TableInfo {
 class Backend;
 struct LoadedRows;
 
+// Rows whose key part `part` begins with `folded_prefix` (upper case), compared
+// without regard to case.
+struct KeyPrefix {
+  std::size_t part = 0;
+  std::string folded_prefix;
+  bool admits(const std::vector<std::string>& keys) const;
+};
+
 // A table opened with its index "CHIAVE" as the current index. The rows are read
 // once, when the first seek needs them; memo fields stay in the file until a field
 // of the current record asks for them.
@@ -100,9 +108,7 @@ class Table {
   std::shared_ptr<Backend> backend_;
   TableInfo info_;
   std::unique_ptr<LoadedRows> rows_;
-  std::size_t restrict_index_ = 0;
-  std::string restrict_prefix_;
-  std::string restrict_folded_;  // the prefix as keys compare, worked out once
+  KeyPrefix restriction_;
   bool restricted_ = false;
   bool open_ = true;
   bool no_match_ = true;

@@ -197,10 +197,8 @@ class JetBackend final : public Backend {
     return info;
   }
 
-  // The hint is not needed: rows that `want` refuses cost only their key columns here.
-  void scan(const TableInfo& table, const PrefixHint* /*hint*/, const KeyFilter& want,
-            const RowSink& take) override {
-    walk(table, want, take, false);
+  void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {
+    walk(table, only, take, false);
   }
 
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
@@ -235,7 +233,8 @@ class JetBackend final : public Backend {
   // Every row of the table in storage order. Text and memo values are decoded here,
   // straight from the page to Windows-1252; libmdb converts the other types (numbers,
   // dates), which are bound to its buffers.
-  void walk(const TableInfo& table, const KeyFilter& want, const RowSink& take, bool with_long) {
+  // Rows `only` refuses cost their key columns only.
+  void walk(const TableInfo& table, const KeyPrefix* only, const RowSink& take, bool with_long) {
     MdbTableDef* def = table_def(table.name);
     CLocaleScope c;
     const std::size_t n = def->num_cols;
@@ -273,9 +272,9 @@ class JetBackend final : public Backend {
         if (!crack(def, row)) continue;
         const std::uint64_t where =
             static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
-        if (want) {
+        if (only) {
           for (std::size_t k = 0; k < keys.size(); ++k) value(keys[k], key_values[k]);
-          if (!want(key_values)) continue;
+          if (!only->admits(key_values)) continue;
         }
         for (std::size_t i = 0; i < n; ++i) value(i, values[i]);
         take(values, where);

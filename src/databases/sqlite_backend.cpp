@@ -180,8 +180,7 @@ class SqliteBackend final : public Backend {
     return info;
   }
 
-  void scan(const TableInfo& table, const PrefixHint* hint, const KeyFilter& want,
-            const RowSink& take) override {
+  void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {
     check_open();
     std::vector<std::size_t> keys;
     for (const auto& k : table.key_columns)
@@ -195,18 +194,18 @@ class SqliteBackend final : public Backend {
     // in UTF-8 as in Windows-1252: the engine can then leave out the other rows (a
     // year of attendance holds twelve months). Values that are neither text nor
     // integers keep going to the exact check.
-    const bool narrowed = hint && hint->part < keys.size() && !hint->folded_prefix.empty() &&
-                          caseless_ascii(hint->folded_prefix);
+    const bool narrowed = only && only->part < keys.size() && !only->folded_prefix.empty() &&
+                          caseless_ascii(only->folded_prefix);
     if (narrowed) {
-      const std::string column = quote_identifier(table.columns[keys[hint->part]].name);
+      const std::string column = quote_identifier(table.columns[keys[only->part]].name);
       sql += " WHERE substr(" + column + ", 1, ?1) = ?2 OR typeof(" + column +
              ") NOT IN ('text', 'integer')";
     }
     sql += " ORDER BY rowid";
     Statement s(db_, sql, label());
     if (narrowed) {
-      sqlite3_bind_int64(s.get(), 1, static_cast<sqlite3_int64>(hint->folded_prefix.size()));
-      bind_text(s.get(), 2, hint->folded_prefix);
+      sqlite3_bind_int64(s.get(), 1, static_cast<sqlite3_int64>(only->folded_prefix.size()));
+      bind_text(s.get(), 2, only->folded_prefix);
     }
     const std::size_t n = table.columns.size();
     std::vector<std::string> values(n);
@@ -215,14 +214,14 @@ class SqliteBackend final : public Backend {
     std::vector<bool> is_key(n, false);
     for (auto k : keys) is_key[k] = true;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-      if (want) {
+      if (only) {
         for (std::size_t k = 0; k < keys.size(); ++k)
           column_text_into(s.get(), static_cast<int>(keys[k] + 1), key_values[k]);
-        if (!want(key_values)) continue;
+        if (!only->admits(key_values)) continue;
         for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
       }
       for (std::size_t i = 0; i < n; ++i) {
-        if (want && is_key[i]) continue;  // already read for the filter
+        if (only && is_key[i]) continue;  // already read for the restriction
         if (table.columns[i].is_long)
           values[i].clear();
         else
