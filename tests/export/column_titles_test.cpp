@@ -9,27 +9,12 @@
 #include "foundation/descriptors.h"
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
+#include "support/row_columns.h"
 
 namespace mbc {
 namespace {
 
 namespace R = MBREPOSITORY;
-
-// The titles of a line in which every title is followed by ";".
-std::vector<std::string> titles_of(const std::string& line) {
-  std::vector<std::string> out;
-  std::string current;
-  for (const char c : line) {
-    if (c == ';') {
-      out.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  EXPECT_EQ(current, "") << "the line must end with \";\"";
-  return out;
-}
 
 struct Title {
   int column;  // 1-based
@@ -53,7 +38,7 @@ class ColumnTitlesTest : public ::testing::Test {
     ctx.ws.CodaValori[65] = "N:03/T:12 ";
   }
 
-  std::vector<std::string> titles() { return titles_of(CREADESCRIZIONI(ctx, opts)); }
+  std::vector<std::string> titles() { return test::columns_of(CREADESCRIZIONI(ctx, opts)); }
 
   static void expect_titles(const std::vector<std::string>& got, const std::vector<Title>& want) {
     for (const auto& t : want) {
@@ -83,7 +68,7 @@ TEST_F(ColumnTitlesTest, IndividualLineHas504TitlesInOrder) {
   ctx.ws.TestaCedolino[27] = "0";
   ctx.ws.TestaCedolino[34] = "5.5";
   const std::string line = CREADESCRIZIONI(ctx, opts);
-  const auto got = titles_of(line);
+  const auto got = test::columns_of(line);
   ASSERT_EQ(got.size(), 504u);
   expect_titles(got, {
                          {1, "MATR.DIP."},
@@ -158,7 +143,7 @@ TEST_F(ColumnTitlesTest, SummaryLineFollowsTheSummaryRowLayout) {
   ctx.ws.ModoRiepilogo = true;
   ctx.ws.TestaCedolino[26] = "1.00000";
   const std::string line = CREADESCRIZIONI(ctx, opts);
-  const auto got = titles_of(line);
+  const auto got = test::columns_of(line);
   ASSERT_EQ(got.size(), 504u);
   expect_titles(got, {
                          {22, "DATA SCATTI/N.SC.MAT."},

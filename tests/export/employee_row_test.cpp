@@ -12,27 +12,13 @@
 #include "support/fake_interaction.h"
 #include "support/installation.h"
 #include "support/process.h"
+#include "support/row_columns.h"
 #include "support/standard_files.h"
 
 namespace mbc {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> out;
-  std::string current;
-  for (const char c : line) {
-    if (c == ';') {
-      out.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  EXPECT_EQ(current, "") << "the line must end with \";\"";
-  return out;
-}
 
 class EmployeeRowTest : public ::testing::Test {
  protected:
@@ -98,7 +84,7 @@ TEST_F(EmployeeRowTest, RefusedRowWritesNothingButTheDueTitle) {
   CREARIGADIPENDENTE(ctx, opts, writer(), head, refuse);
   CREARIGADIPENDENTE(ctx, opts, writer(), head, refuse);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(fields_of(lines[0]).size(), 504u);
+  EXPECT_EQ(test::columns_of(lines[0]).size(), 504u);
 }
 
 TEST_F(EmployeeRowTest, MissingPeriodArchiveEndsTheRunWithTheErrorReport) {
@@ -149,8 +135,8 @@ TEST_F(EmployeeRowTest, RowsOfBothLayoutsLineUpWithTheirTitles) {
 
     CREARIGADIPENDENTE(ctx, opts, no_presence, writer());
     ASSERT_EQ(lines.size(), 2u);
-    const auto titles = fields_of(lines[0]);
-    const auto row = fields_of(lines[1]);
+    const auto titles = test::columns_of(lines[0]);
+    const auto row = test::columns_of(lines[1]);
     ASSERT_EQ(titles.size(), 504u);
     ASSERT_EQ(row.size(), 504u + 1800u);
 

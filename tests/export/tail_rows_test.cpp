@@ -15,6 +15,7 @@
 #include "foundation/descriptors.h"
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
+#include "support/row_columns.h"
 #include "support/sqlite_writer.h"
 #include "support/suite_tables.h"
 
@@ -49,21 +50,6 @@ class ScratchDir {
 std::string join(const std::vector<std::string>& columns) {
   std::string out;
   for (const auto& c : columns) out += c + ";";
-  return out;
-}
-
-std::vector<std::string> split(const std::string& row) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : row) {
-    if (c == ';') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  EXPECT_EQ(cur, "") << "the row does not end with ';'";
   return out;
 }
 
@@ -206,7 +192,7 @@ TEST(TailColumnCount, EveryKindOfRowHasTheTitleLineColumns) {
       PresenceDatabase unopened;
       ASSERT_TRUE(ScriviRigheCoda(ctx, opts, unopened));
       // The summary tail is one column short: the header writes the extra field.
-      EXPECT_EQ(split(ctx.ws.RigaCorrente).size(),
+      EXPECT_EQ(test::columns_of(ctx.ws.RigaCorrente).size(),
                 static_cast<std::size_t>(kTailColumns - (summary ? 1 : 0) + kDayColumns + 1))
           << "summary " << summary << " breakdown " << breakdown;
     }
@@ -318,7 +304,7 @@ class AttendanceGrid : public ::testing::TestWithParam<DbKind> {
     opts.Chkmensilizzato = marks;
     last_result_ = ScriviRigheCoda(ctx_, opts, presence_);
     if (!last_result_) return ctx_.ws.RigaCorrente;
-    EXPECT_EQ(split(ctx_.ws.RigaCorrente).size(),
+    EXPECT_EQ(test::columns_of(ctx_.ws.RigaCorrente).size(),
               static_cast<std::size_t>(kTailColumns - (summary ? 1 : 0) + kDayColumns + 1));
     return columns_from(ctx_.ws.RigaCorrente, kTailColumns - (summary ? 1 : 0));
   }
@@ -431,7 +417,7 @@ TEST_P(AttendanceGrid, ShortMonthsKeepTheThirtyOneGroups) {
   for (const Case c : {Case{"02/2024", 29}, Case{"02/2023", 28}, Case{"04/2024", 30}}) {
     Employee e;
     e.hired = e.left = "00000000";
-    const auto cols = split(grid(e, false, c.period));
+    const auto cols = test::columns_of(grid(e, false, c.period));
     ASSERT_EQ(cols.size(), static_cast<std::size_t>(kDayColumns + 1)) << c.period;
     const std::string last_label = cols[static_cast<std::size_t>((c.days - 1) * 13)];
     EXPECT_EQ(last_label.substr(0, 2), std::to_string(c.days)) << c.period;
@@ -441,7 +427,7 @@ TEST_P(AttendanceGrid, ShortMonthsKeepTheThirtyOneGroups) {
   // 29 February 2024 was a Thursday and has its record.
   Employee e;
   e.hired = e.left = "00000000";
-  const auto feb = split(grid(e, false, "02/2024"));
+  const auto feb = test::columns_of(grid(e, false, "02/2024"));
   EXPECT_EQ(day_group({feb.begin() + 28 * 13, feb.begin() + 29 * 13}),
             day_group({"29 Gi", "6:00"}));
 }
@@ -464,7 +450,8 @@ TEST_P(AttendanceGrid, LegendListsTwentyEntriesByCodeValue) {
                                        : "Giustificativo numero " + std::to_string(c);
     texts[(c - 1) / 5] += std::to_string(c) + " " + pad22(desc) + " ";
   }
-  EXPECT_EQ(split(row).back(), texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3]);
+  EXPECT_EQ(test::columns_of(row).back(),
+            texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AttendanceGrid, ::testing::Values(DbKind::Sqlite, DbKind::Jet),
