@@ -69,13 +69,6 @@ struct LoadedRows {
   }
   static constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
 
-  static bool same_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i] != b[i] && cp1252_upper(a[i]) != cp1252_upper(b[i])) return false;
-    return true;
-  }
-
   std::uint64_t row_hash(std::size_t row, std::size_t parts) const {
     std::uint64_t h = kHashSeed;
     for (std::size_t p = 0; p < parts; ++p) hash_part(h, cell(row, key_columns[p]));
@@ -84,13 +77,13 @@ struct LoadedRows {
 
   bool row_has_key(std::size_t row, std::span<const std::string_view> keys) const {
     for (std::size_t p = 0; p < keys.size(); ++p)
-      if (!same_folded(cell(row, key_columns[p]), keys[p])) return false;
+      if (!cp1252_equal_nocase(cell(row, key_columns[p]), keys[p])) return false;
     return true;
   }
 
   bool rows_share_key(std::size_t a, std::size_t b, std::size_t parts) const {
     for (std::size_t p = 0; p < parts; ++p)
-      if (!same_folded(cell(a, key_columns[p]), cell(b, key_columns[p]))) return false;
+      if (!cp1252_equal_nocase(cell(a, key_columns[p]), cell(b, key_columns[p]))) return false;
     return true;
   }
 

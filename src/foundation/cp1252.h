@@ -55,6 +55,11 @@ std::string cp1252_upper(std::string_view text);
 
 // Case-insensitive comparison as the database engine compares text keys; accents
 // stay significant.
-bool cp1252_equal_nocase(std::string_view a, std::string_view b);
+inline bool cp1252_equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && cp1252_upper(a[i]) != cp1252_upper(b[i])) return false;
+  return true;
+}
 
 }  // namespace mbc
