@@ -239,6 +239,24 @@ TEST_P(ExportTest, ExportMarkRecordIsWrittenOnceAndOnlyIt) {
   EXPECT_EQ(read_file(marks), expected);
 }
 
+// A marks archive whose record 35 is cut short is reported and left as it is; the
+// export goes on.
+TEST_P(ExportTest, ShortExportMarkRecordIsLeftAlone) {
+  const fs::path marks = inst->file_path(test::kExportMarks);
+  const std::string cut = read_file(marks).substr(0, 34 * 80 + 50);
+  {
+    std::ofstream out(marks, std::ios::binary | std::ios::trunc);
+    out << cut;
+  }
+  const auto r = run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("L'archivio 138 non ha il record 35 completo: non viene aggiornato."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(marks), cut);
+  EXPECT_FALSE(files_in(out_dir()).empty());
+}
+
 TEST_P(ExportTest, JsonReportForScripts) {
   const fs::path report = root / "report.json";
   ASSERT_EQ(run({"--report", report.string()}).status, 0);
