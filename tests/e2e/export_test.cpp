@@ -12,6 +12,7 @@
 #include "support/demo_installation.h"
 #include "support/jet_writer.h"
 #include "support/process.h"
+#include "support/row_columns.h"
 #include "support/sqlite_writer.h"
 #include "support/standard_files.h"
 #include "support/suite_tables.h"
@@ -30,15 +31,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
     out.push_back(text.substr(start, at - start));
   EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-  return out;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t at; (at = line.find(';', start)) != std::string::npos; start = at + 1)
-    out.push_back(line.substr(start, at - start));
-  EXPECT_EQ(start, line.size()) << "every field ends with ';'";
   return out;
 }
 
@@ -103,14 +95,14 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
 
   const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
   ASSERT_EQ(lines.size(), 15u);
-  const auto titles = fields_of(lines[0]);
+  const auto titles = test::columns_of(lines[0]);
   ASSERT_EQ(titles.size(), 504u);
   EXPECT_EQ(titles[0], "MATR.DIP.");
   EXPECT_EQ(titles[22], "MATRICOLA INPS");
   EXPECT_EQ(titles[503], "DETTAGLIO ASS./PRES.");
-  const std::size_t row_fields = fields_of(lines[1]).size();
+  const std::size_t row_fields = test::columns_of(lines[1]).size();
   for (std::size_t i = 1; i < lines.size(); ++i)
-    EXPECT_EQ(fields_of(lines[i]).size(), row_fields) << "row " << i;
+    EXPECT_EQ(test::columns_of(lines[i]).size(), row_fields) << "row " << i;
 }
 
 // Employee 1 of the demo, worked out by hand from what the generator writes: hired
@@ -119,7 +111,7 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
 TEST_P(ExportTest, OneEmployeeColumnByColumn) {
   ASSERT_EQ(run().status, 0);
   const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
-  const auto f = fields_of(lines[1]);
+  const auto f = test::columns_of(lines[1]);
   EXPECT_EQ(f[0], "0001");
   EXPECT_EQ(f[1], "OFFICINE MECCANICHE BRAMBILLA");
   EXPECT_EQ(f[2], "01234560157");
@@ -185,17 +177,18 @@ TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in(out_dir()), c.files);
     const auto lines = lines_of(read_file(out_dir() / c.files[0]));
-    const auto titles = fields_of(lines[0]);
+    const auto titles = test::columns_of(lines[0]);
     EXPECT_EQ(titles[22], "TIPO RIEPILOGO");
     EXPECT_EQ(titles[52], "SOC. DITTA");
     for (std::size_t i = 2; i < lines.size(); ++i)
-      EXPECT_EQ(fields_of(lines[i]).size(), fields_of(lines[1]).size()) << "row " << i;
+      EXPECT_EQ(test::columns_of(lines[i]).size(), test::columns_of(lines[1]).size())
+          << "row " << i;
   }
 }
 
 TEST_P(ExportTest, DecimalPointOption) {
   ASSERT_EQ(run({"--decimal-point"}).status, 0);
-  const auto f = fields_of(lines_of(read_file(out_dir() / "CEDO001112026.TXT"))[1]);
+  const auto f = test::columns_of(lines_of(read_file(out_dir() / "CEDO001112026.TXT"))[1]);
   EXPECT_EQ(f[25], "1651.1200");
 }
 
@@ -302,7 +295,7 @@ TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
 TEST_P(ExportTest, DaysBeforeHiringAreEmpty) {
   ASSERT_EQ(run().status, 0);
   const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
-  const auto f = fields_of(lines[5]);  // employee 5, hired on 10 November
+  const auto f = test::columns_of(lines[5]);  // employee 5, hired on 10 November
   ASSERT_EQ(f[0], "0005");
   const std::size_t day1 = f.size() - 1 - 31 * 13;
   EXPECT_EQ(f[day1 + 8 * 13], " ");  // day 9: only a blank label
@@ -324,7 +317,7 @@ TEST_P(ExportTest, SummaryRowsFollowTheExchangeOrder) {
   const auto lines = lines_of(read_file(out_dir() / "RIEPD003112026.TXT"));
   ASSERT_EQ(lines.size(), 3u);
   auto net = [&](std::size_t row) {
-    const auto f = fields_of(lines[row]);
+    const auto f = test::columns_of(lines[row]);
     return f[f.size() - 418];  // "NETTO": before the holder, 12 severance columns, the days
   };
   EXPECT_EQ(net(1), "1563,27");  // employee 29 alone
