@@ -3,7 +3,8 @@
 // of 2,000 stored records of 15,000 characters, on both backends. Measured: the
 // open (database, tables, the month's rows), every seek an export makes for all
 // employees (31 presence seeks, the justification and holiday seeks of each day,
-// one history seek with its record), and the memory the open month holds.
+// one history seek with its record), the memory the open month holds, and the
+// previous-years search.
 //
 //   db_bench [--benchmark_filter=...]      fixtures are written once to
 //                                          $TMPDIR/mbc_db_bench (kept between runs)
@@ -211,12 +212,38 @@ void BM_StoredRecord(benchmark::State& state, DbKind kind) {
   }
 }
 
+// The previous-years search as the export makes it for each employee of an earlier
+// year's payslip: company prefix, fiscal code inside the stored record, period, kind.
+// The first search reads what the conditions need; the figure is a later one.
+void BM_PreviousYearsSearch(benchmark::State& state, DbKind kind) {
+  Export x = open_all(kind);
+  auto search = [&](int e) {
+    db::Query q;
+    q.table = "CEDSTORICO";
+    q.where = {{"KDIPENDENTE", 1, 3, employee(e).substr(0, 3)},
+               {"CED_DIPE", 48, 16, "RSSMRA80A01H501U"},
+               {"KPERIODO", 1, 6, "202303"},
+               {"KTIPOELAB", 1, -1, "0"}};
+    q.order_by = "KPERIODO";
+    q.select = {"KDIPENDENTE"};
+    return x.history->query(q).record_count;
+  };
+  search(0);
+  int e = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(search(e));
+    e = (e + 1) % kEmployees;
+  }
+}
+
 BENCHMARK_CAPTURE(BM_Open, Jet, DbKind::Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Open, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ExportSeeks, Jet, DbKind::Jet)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportSeeks, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoredRecord, Jet, DbKind::Jet)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StoredRecord, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PreviousYearsSearch, Jet, DbKind::Jet)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PreviousYearsSearch, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -41,8 +41,6 @@ class Backend {
   // Every column of every row, long ones included.
   virtual void for_each_row(const TableInfo& table,
                             const std::function<void(const std::vector<std::string>&)>& row) = 0;
-  // A backend that can run the query itself fills `result` and returns true.
-  virtual bool native_query(const Query& /*q*/, QueryResult& /*result*/) { return false; }
 
   virtual void close() = 0;
   bool is_open() const { return open_; }

@@ -334,11 +334,12 @@ void Database::for_each_row(std::string_view table,
 QueryResult Database::query(const Query& q) {
   if (!is_open()) closed_object();
   QueryResult result;
-  if (backend_->native_query(q, result)) return result;
 
-  // Evaluated here. The short columns of the table are read once per open database;
-  // a condition on a long column reads that column of every row once, keeping only
-  // the part compared, so that repeated searches cost no file access.
+  // Evaluated here, for both kinds of file: the short columns of the table are read
+  // once per open database, and a condition on a long column reads that column of
+  // every row once, keeping only the part compared, so that the search repeated for
+  // every employee costs no file access (asked of SQLite, each search read the stored
+  // records of the whole company again).
   if (!cache_) cache_ = std::make_unique<QueryCache>();
   const std::string table_key = fold_key(q.table);
   auto t = cache_->tables.find(table_key);

@@ -33,20 +33,6 @@ bool is_long_declared(std::string type) {
   return false;
 }
 
-// mbc_fold(text): the Windows-1252 upper case of a text, as a blob, so that
-// comparisons follow the same case folding as the Access engine's.
-void fold_function(sqlite3_context* ctx, int /*argc*/, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    sqlite3_result_null(ctx);
-    return;
-  }
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const int bytes = sqlite3_value_bytes(argv[0]);
-  const std::string folded = cp1252_upper(
-      utf8_to_cp1252(std::string_view(text ? text : "", static_cast<std::size_t>(bytes))));
-  sqlite3_result_blob(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-}
-
 class Statement {
  public:
   Statement(sqlite3* db, const std::string& sql, const std::string& label) {
@@ -128,8 +114,6 @@ class SqliteBackend final : public Backend {
       db_ = nullptr;
       raise_error(kErrDbFileNotFound, this->label());
     }
-    sqlite3_create_function_v2(db_, "mbc_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               fold_function, nullptr, nullptr, nullptr);
     // Reading the schema is the first thing that fails on a damaged file.
     try {
       table_names();
@@ -263,46 +247,6 @@ class SqliteBackend final : public Backend {
       row(values);
     }
     if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
-  }
-
-  bool native_query(const Query& q, QueryResult& result) override {
-    const TableInfo info = describe(q.table);
-    auto column = [&](const std::string& name) {
-      for (const auto& c : info.columns)
-        if (cp1252_equal_nocase(c.name, name)) return quote_identifier(c.name);
-      raise_error(kErrDbItemMissing, name);
-    };
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < q.select.size(); ++i) sql += (i ? ", " : "") + column(q.select[i]);
-    if (q.select.empty()) sql += "1";
-    sql += " FROM " + quote_identifier(info.name);
-    int param = 1;
-    for (std::size_t i = 0; i < q.where.size(); ++i) {
-      const auto& c = q.where[i];
-      sql += i ? " AND " : " WHERE ";
-      sql += "mbc_fold(substr(" + column(c.column) + ", ?" + std::to_string(param++);
-      if (c.length >= 0) sql += ", ?" + std::to_string(param++);
-      sql += ")) = ?" + std::to_string(param++);
-    }
-    if (!q.order_by.empty()) sql += " ORDER BY mbc_fold(" + column(q.order_by) + "), rowid";
-    Statement s(db_, sql, label());
-    param = 1;
-    for (const auto& c : q.where) {
-      // Mid: a start before 1 is taken as 1.
-      sqlite3_bind_int64(s.get(), param++, c.start < 1 ? 1 : c.start);
-      if (c.length >= 0) sqlite3_bind_int64(s.get(), param++, c.length);
-      const std::string folded = cp1252_upper(c.value);
-      sqlite3_bind_blob(s.get(), param++, folded.data(), static_cast<int>(folded.size()),
-                        SQLITE_TRANSIENT);
-    }
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-      if (result.record_count++ == 0)
-        for (std::size_t i = 0; i < q.select.size(); ++i)
-          result.first.push_back(column_text(s.get(), static_cast<int>(i)));
-    }
-    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
-    return true;
   }
 
   void close() override {
