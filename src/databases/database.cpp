@@ -217,11 +217,6 @@ void Table::ensure_loaded() {
   rows_ = std::move(rows);
 }
 
-bool Table::seek(const std::vector<std::string>& keys) {
-  std::vector<std::string_view> views(keys.begin(), keys.end());
-  return seek(std::span<const std::string_view>(views));
-}
-
 bool Table::seek(std::initializer_list<std::string_view> keys) {
   return seek(std::span<const std::string_view>(keys.begin(), keys.size()));
 }

@@ -82,7 +82,6 @@ class Table {
   // NoMatch) and makes that row current.
   bool seek(std::span<const std::string_view> keys);
   bool seek(std::initializer_list<std::string_view> keys);
-  bool seek(const std::vector<std::string>& keys);
   bool no_match() const { return no_match_; }
 
   // The current record's field as text: "" for NULL; numbers in the C locale form.

@@ -66,7 +66,8 @@ TEST_P(AccessLayer, SeeksOnTheKeyWithoutRegardToCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key[0] + (c.key.size() > 1 ? "/" + c.key[1] : ""));
-    EXPECT_EQ(t->seek(c.key), c.found);
+    const std::vector<std::string_view> key(c.key.begin(), c.key.end());
+    EXPECT_EQ(t->seek(key), c.found);
     EXPECT_EQ(t->no_match(), !c.found);
     if (c.found) {
       EXPECT_EQ(t->field("PRES_3"), c.hours);
