@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "export/row_writer.h"
 #include "foundation/basic.h"
 #include "foundation/values.h"
 
@@ -11,20 +12,15 @@ namespace mbc {
 namespace {
 
 // Empty for 0; otherwise every digit of the amount (no width cuts its leading digits).
-void aggiungi_importo(std::string& riga, double valore, int decimali, bool virgola) {
-  if (valore != 0) {
-    std::string testo = FORMATTADECIMALI(valore, decimali);
-    if (virgola) {
-      if (const auto punto = testo.find('.'); punto != std::string::npos) testo[punto] = ',';
-    }
-    riga += Trim(testo);
+void importo(RowWriter& w, double valore, int decimali) {
+  if (valore == 0) {
+    w.empty();
+  } else {
+    w.number(Trim(FORMATTADECIMALI(valore, decimali)));
   }
-  riga += ';';
 }
 
-}  // namespace
-
-std::string gruppo_riga_corpo(const RigaCorpo& riga, bool riepilogo, bool virgola) {
+void scrivi_gruppo(RowWriter& w, const RigaCorpo& riga, bool riepilogo) {
   std::string voce = riga.Voce;
   // Only the text written changes: the working set keeps "***", which the loaders of
   // the next employee look the line up by.
@@ -33,39 +29,32 @@ std::string gruppo_riga_corpo(const RigaCorpo& riga, bool riepilogo, bool virgol
       voce.replace(stelle, 3, "ZZZ");
     }
   }
-  // A separator or a line end inside the key would push every later column of the row
-  // out of place.
-  for (char& c : voce) {
-    if (c == ';' || c == '\r' || c == '\n') c = ' ';
-  }
-  std::string gruppo = Trim(voce);
+  std::string campo = Trim(voce);
   if (!riga.DataRif.empty()) {
     const std::string& d = riga.DataRif;
-    gruppo += Mid(d, 1, 2) + "/" + Mid(d, 3, 2) + "/" + Mid(d, 5, 4);
+    campo += Mid(d, 1, 2) + "/" + Mid(d, 3, 2) + "/" + Mid(d, 5, 4);
   }
-  gruppo += ';';
-  aggiungi_importo(gruppo, riga.Importo, 2, virgola);
-  aggiungi_importo(gruppo, riga.Quantita, 2, virgola);
-  aggiungi_importo(gruppo, riga.Base, 5, virgola);
-  aggiungi_importo(gruppo, riga.Competenze, 2, virgola);
-  aggiungi_importo(gruppo, riga.Trattenute, 2, virgola);
-  return gruppo;
+  w.text(campo);
+  importo(w, riga.Importo, 2);
+  importo(w, riga.Quantita, 2);
+  importo(w, riga.Base, 5);
+  importo(w, riga.Competenze, 2);
+  importo(w, riga.Trattenute, 2);
 }
+
+}  // namespace
 
 void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts) {
   ctx.rt.push("ScriviRigheCorpo");
   WorkingSet& ws = ctx.ws;
   const long ultima = ws.body_upper_bound();
-  std::string& riga = ws.RigaCorrente;
-  riga += std::to_string(ultima);
-  riga += ';';
+  RowWriter w(ws.RigaCorrente, opts.ChkVirgola);
+  w.number(std::to_string(ultima));
   for (long i = 1; i <= ultima; ++i) {
-    riga += gruppo_riga_corpo(ws.CorpoCedolino[static_cast<std::size_t>(i)], ws.ModoRiepilogo,
-                              opts.ChkVirgola);
+    scrivi_gruppo(w, ws.CorpoCedolino[static_cast<std::size_t>(i)], ws.ModoRiepilogo);
   }
-  if (ultima < kRigheCorpo) {
-    riga.append(static_cast<std::size_t>((kRigheCorpo - ultima) * kCampiRigaCorpo), ';');
-  }
+  if (ultima < kRigheCorpo)
+    w.empty(static_cast<std::size_t>((kRigheCorpo - ultima) * kCampiRigaCorpo));
 }
 
 }  // namespace mbc

@@ -18,8 +18,4 @@ inline constexpr int kCampiRigaCorpo = 6;
 // them. The working set is left as it is.
 void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts);
 
-// The six fields of one body line, each followed by ";". In summary mode the first "***"
-// of the key reads "ZZZ", so that annotation lines sort after the pay items.
-std::string gruppo_riga_corpo(const RigaCorpo& riga, bool riepilogo, bool virgola);
-
 }  // namespace mbc

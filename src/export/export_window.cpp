@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "export/body_rows.h"
 #include "export/employee_row.h"
 #include "foundation/archive_files.h"
 #include "foundation/archive_numbers.h"
@@ -236,6 +237,7 @@ void ExportWindow::open_output(double company, double group) {
   const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
   out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, output_opener);
   opts.IntestazioneDaScrivere = true;
+  body_overflow_told_ = false;
 }
 
 void ExportWindow::write_employee(long i) {
@@ -278,7 +280,7 @@ void ExportWindow::write_employee(long i) {
   }
   rt.buffers[Buffer::DIPX] = RecordStorico;
   rt.ui.yield();
-  if (CaricaTestaCedolino(ctx_) && CaricaCorpoCedolino(ctx_)) {
+  if (CaricaTestaCedolino(ctx_) && CaricaCorpoCedolino(ctx_, opts.CheckMMAGG)) {
     CaricaCodaCedolino(ctx_, opts.RecordMessaggi);
   }
 
@@ -287,7 +289,31 @@ void ExportWindow::write_employee(long i) {
   if (ws.RigaCorrente.empty()) {
     report.skipped.push_back(
         {cp1252_to_utf8(e.DescDipendente), "cessato prima del mese delle presenze"});
+  } else if (ws.body_upper_bound() > kRigheCorpo && !body_overflow_told_) {
+    // Only a summary gathers that many lines; the row is written whole, so the
+    // columns after its body stand further right than their titles.
+    body_overflow_told_ = true;
+    rt.ui.warning("Nel file " + NomeFileCedo + " la riga " + group_text(e) + " ha " +
+                      std::to_string(ws.body_upper_bound()) +
+                      " righe di corpo, oltre le 300 previste: le colonne che seguono "
+                      "stanno piu' a destra dei loro titoli.",
+                  kStyleExclamation, "Verdemar");
   }
+}
+
+std::string ExportWindow::group_text(const EntryEstrazione& e) const {
+  const std::string company = Right("000" + CStr(e.Ditta), 3);
+  switch (opts.TipoStampaScelto) {
+    case TipoStampa::kSottoditta:
+      return "della sottoditta " + company + "/" + Right("000" + Trim(e.CodGruppo), 3);
+    case TipoStampa::kReparto:
+      return "del reparto " + company + "/" + Right("000" + CStr(e.NumReparto), 3);
+    case TipoStampa::kDitta:
+      return "della ditta " + company;
+    case TipoStampa::kIndividuale:
+      break;
+  }
+  return "del dipendente " + Trim(e.DescDipendente);
 }
 
 void ExportWindow::CREAFILECEDOXLS() {
@@ -308,6 +334,10 @@ void ExportWindow::CREAFILECEDOXLS() {
     rt.ui.busy(false);
     rt.ui.message("Manca l'archivio storico dei cedolini " + NomeStorico + ".", kStyleCritical,
                   "Verdemar");
+  } else if (!ctx_.body.formulas.open(rt)) {
+    // Without the formulas no payslip has a body: said once, and nothing is written.
+    rt.ui.busy(false);
+    rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
   } else {
     const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
     history_.open(archives, yyyy, mm);
@@ -337,6 +367,7 @@ void ExportWindow::CREAFILECEDOXLS() {
     }
     history_.close_recordsets();
     history_.close_database();
+    ctx_.body.formulas.close(rt);
     if (out_) {
       out_->commit();
       report.files.push_back({out_->path().filename().string(), employee_rows(*out_)});

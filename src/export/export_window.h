@@ -67,6 +67,8 @@ class ExportWindow {
   void sort_list();
   void open_output(double company, double group);
   void write_employee(long i);
+  // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
+  std::string group_text(const EntryEstrazione& e) const;
 
   RunContext& ctx_;
   PresenceDatabase presence_;
@@ -81,6 +83,7 @@ class ExportWindow {
   std::string FlagAggiuntiva;
   std::string RecordStorico;
   int RicercaAnniPrec = 0;
+  bool body_overflow_told_ = false;  // the current file's long row was reported
 };
 
 }  // namespace mbc

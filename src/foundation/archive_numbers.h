@@ -13,6 +13,7 @@ inline constexpr int kFixedData = 19;
 inline constexpr int kExtraction = 115;
 inline constexpr int kExportMarks = 138;  // the one record this program writes
 inline constexpr int kLayoutFiles[] = {364, 365, 366};
-inline constexpr int kHolder = 395;  // installation holder and messages
+inline constexpr int kHolder = 395;    // installation holder and messages
+inline constexpr int kFormulas = 401;  // pay-item formulas, one record per formula code
 
 }  // namespace mbc::archive

@@ -1,9 +1,172 @@
 #include "payslip/body_loader.h"
 
-namespace mbc {
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
-bool CaricaCorpoCedolino(RunContext& ctx) {
-  ctx.rt.push("CaricaCorpoCedolino");
+#include "foundation/basic.h"
+#include "foundation/descriptors.h"
+#include "foundation/errors.h"
+#include "foundation/repository.h"
+#include "foundation/values.h"
+#include "payslip/annotation_lines.h"
+
+namespace mbc {
+namespace {
+
+using namespace MBREPOSITORY;
+
+constexpr double kFormulaNonStampata = 99;
+constexpr double kVoceData = 7;  // Z016: the item carries a date instead of amounts
+
+double arrotonda(double value, int decimals) {
+  return Val(FORMATTADECIMALI(value, decimals));
+}
+
+bool stampata(const Formula& f, bool riepilogo) {
+  if (!f.exists || f.Z049 == kFormulaNonStampata) return false;
+  if (f.Z015 == 0) return true;
+  if (f.Z015 == 1) return !riepilogo;
+  if (f.Z015 == 2) return riepilogo;
+  return false;
+}
+
+// The reference date of a date item: the quantity as the run-time writes it, eight
+// digits with leading zeros; a quantity with decimals is written times 100.
+std::string data_voce(double quantita) {
+  std::string scritta = CStr(quantita);
+  if (scritta.find_first_of(".,") != std::string::npos) scritta = CStr(quantita * 100);
+  return Right("00000000" + scritta, 8);
+}
+
+void carica_voci(RunContext& ctx) {
+  Runtime& rt = ctx.rt;
+  WorkingSet& ws = ctx.ws;
+  const bool riepilogo = ws.ModoRiepilogo;
+  for (int k = 1; k <= kVociCedolino; ++k) {
+    const std::string voce = RepoR(rt, ctx.body.item(rt, k));
+    const double codice = Val(Mid(voce, 2, 3));
+    if (codice == 0 || codice == 999) break;
+    const Formula& f = ctx.body.formulas.get(rt, static_cast<int>(round_half_even(codice)));
+    if (f.names_p203) ws.FormulaConP203 = true;
+    if (f.names_p204) ws.FormulaConP204 = true;
+    if (!stampata(f, riepilogo)) continue;
+    if (f.Z050 == 1) ws.FormulaVoce50 = true;
+
+    double quantita = arrotonda(Val(Mid(voce, 5, 13)) / 100, 2);
+    double tariffa = arrotonda(Val(Mid(voce, 18, 13)) / 100000, 5);
+    double importo = arrotonda(quantita * tariffa, 2);
+    bool scarta = false;
+    if (f.Z046 == 1) {
+      quantita = tariffa = 0;
+      scarta = importo == 0;
+    } else if (f.Z046 == 2) {
+      tariffa = importo = 0;
+      scarta = quantita == 0;
+    } else if (f.Z046 == 3) {
+      quantita = importo = 0;
+      scarta = tariffa == 0;
+    } else {
+      scarta = importo == 0;
+    }
+    if (scarta) continue;
+    const bool data = f.Z016 == kVoceData;
+    if (riepilogo && data) continue;
+
+    RigaCorpo& riga = ws.CorpoCedolino[static_cast<std::size_t>(ws.find_or_append(f.key))];
+    riga.Voce = f.key;
+    if (data) {
+      riga.DataRif = data_voce(quantita);
+      continue;
+    }
+    if (f.Z011 == 2) {
+      riga.Quantita += quantita;
+      riga.Base += tariffa;
+      riga.Importo += importo;
+    } else if (f.Z012 == 0) {
+      (f.Z011 != 0 ? riga.Trattenute : riga.Competenze) += importo;
+    } else {
+      riga.Quantita += quantita;
+      riga.Base += tariffa;
+      (f.Z011 == 1 ? riga.Trattenute : riga.Competenze) += importo;
+    }
+    if (riepilogo) riga.Base = 0;
+  }
+}
+
+// The first three characters of a Voce as one number that orders as the characters
+// do (a missing character before any other); "***" counts as "ZZZ".
+std::uint32_t chiave_ordine(std::string_view voce) {
+  if (voce.substr(0, 3) == "***") voce = "ZZZ";
+  std::uint32_t chiave = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::uint32_t c = i < voce.size() ? static_cast<unsigned char>(voce[i]) + 1u : 0u;
+    chiave = chiave << 9 | c;
+  }
+  return chiave;
+}
+
+}  // namespace
+
+void ordina_righe_corpo(std::vector<RigaCorpo>& righe) {
+  const std::size_t n = righe.size();
+  if (n <= 2) return;
+  std::vector<std::uint32_t> chiavi(n);
+  bool ordinate = true;
+  for (std::size_t i = 1; i < n; ++i) {
+    chiavi[i] = chiave_ordine(righe[i].Voce);
+    if (i > 1 && chiavi[i - 1] > chiavi[i]) ordinate = false;
+  }
+  // In order already (a summary after its first employee, as a rule): the exchange
+  // sort would exchange nothing.
+  if (!ordinate) {
+    std::vector<std::size_t> posto(n);
+    for (std::size_t i = 0; i < n; ++i) posto[i] = i;
+    for (std::size_t i = 1; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (chiavi[i] > chiavi[j]) {
+          std::swap(chiavi[i], chiavi[j]);
+          std::swap(posto[i], posto[j]);
+        }
+      }
+    }
+    std::vector<RigaCorpo> ordinate_righe(n);
+    for (std::size_t i = 1; i < n; ++i) ordinate_righe[i] = std::move(righe[posto[i]]);
+    ordinate_righe[0] = std::move(righe[0]);
+    righe = std::move(ordinate_righe);
+  }
+  // Lines that began with "ZZZ" read "***" afterwards, whatever they began with before.
+  for (std::size_t i = 1; i < n; ++i) {
+    if (righe[i].Voce.compare(0, 3, "ZZZ") == 0) righe[i].Voce.replace(0, 3, "***");
+  }
+}
+
+bool CaricaCorpoCedolino(RunContext& ctx, bool CheckMMAGG) {
+  Runtime& rt = ctx.rt;
+  rt.push("CaricaCorpoCedolino");
+  Hourglass hourglass(rt.ui);
+  try {
+    if (!ctx.body.formulas.open(rt)) {
+      rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
+      return false;
+    }
+    WorkingSet& ws = ctx.ws;
+    ws.NumRigaCorpo = 0;
+    ws.FormulaVoce50 = false;
+    ws.FlagConguaglio = false;
+    ws.FormulaConP203 = false;
+    ws.FormulaConP204 = false;
+    const bool cessato = RepoRN(rt, P017) != 0;
+    ws.FlagConguaglio = (Mid(ws.DataElab, 3, 2) == "12" && !ws.ElabFlagS && !cessato) ||
+                        (cessato && RepoRN(rt, P054) == 1);
+    carica_voci(ctx);
+    CaricaAnnotazioniCedolino(ctx, CheckMMAGG);
+    ordina_righe_corpo(ws.CorpoCedolino);
+  } catch (const RunTimeError& e) {
+    GESTIONEERRORE(rt, e.number(), e.description());
+  }
   return true;
 }
 

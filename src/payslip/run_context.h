@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/runtime.h"
+#include "payslip/body_sources.h"
 #include "payslip/extraction_list.h"
 #include "payslip/working_set.h"
 
@@ -18,6 +19,7 @@ struct RunContext {
   Runtime rt;
   WorkingSet ws;
   ElencoEstrazione elenco;
+  BodySources body;
   // Why the program ended early, for the command line (the windows end silently).
   std::string end_note;
 };

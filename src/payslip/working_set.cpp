@@ -26,25 +26,23 @@ long WorkingSet::find_or_append(const std::string& key) {
   return NumRigaCorpo;
 }
 
-void WorkingSet::accumulate(int kind, const std::string& key, double value, double force) {
+void WorkingSet::accumulate(BodyColumn column, const std::string& key, double value, double force) {
   if (!(value > 0) && force == 0) return;
   RigaCorpo& line = CorpoCedolino[static_cast<std::size_t>(find_or_append(key))];
   line.Voce = key;
-  switch (kind) {
-    case 1:
-    case 2:
+  switch (column) {
+    case BodyColumn::kQuantita:
+    case BodyColumn::kQuantitaBis:
       line.Quantita += value;
       break;
-    case 3:
+    case BodyColumn::kTrattenute:
       line.Trattenute += value;
       break;
-    case 4:
+    case BodyColumn::kCompetenze:
       line.Competenze += value;
       break;
-    case 5:
+    case BodyColumn::kImporto:
       line.Importo += value;
-      break;
-    default:
       break;
   }
 }

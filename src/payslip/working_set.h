@@ -8,6 +8,15 @@
 
 namespace mbc {
 
+// The amount column of a body line that a value is added to.
+enum class BodyColumn : int {
+  kQuantita = 1,
+  kQuantitaBis = 2,  // the same column as kQuantita
+  kTrattenute = 3,
+  kCompetenze = 4,
+  kImporto = 5,
+};
+
 // One body line.
 struct RigaCorpo {
   std::string Voce;  // line key: formula code, blank, description; or an annotation label
@@ -64,9 +73,10 @@ struct WorkingSet {
   // Index of the body line for `key`: in summary mode the first line with that Voce,
   // else (and when none has it) a new line at the end. Sets NumRigaCorpo.
   long find_or_append(const std::string& key);
-  // Adds `value` to one column of the line `key` (1, 2 quantity; 3 withheld; 4 earned;
-  // 5 amount) when it is positive or `force` is not 0.
-  void accumulate(int kind, const std::string& key, double value, double force);
+  // Adds `value` to one column of the line `key` when it is positive or `force` is not
+  // 0; otherwise not even the line is created. A column outside the enumeration adds
+  // nothing but still creates the line.
+  void accumulate(BodyColumn column, const std::string& key, double value, double force);
   long body_upper_bound() const { return static_cast<long>(CorpoCedolino.size()) - 1; }
 };
 

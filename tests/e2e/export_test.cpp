@@ -12,6 +12,7 @@
 #include "support/demo_installation.h"
 #include "support/jet_writer.h"
 #include "support/process.h"
+#include "support/repository_files.h"
 #include "support/row_columns.h"
 #include "support/sqlite_writer.h"
 #include "support/standard_files.h"
@@ -63,6 +64,7 @@ class ExportTest : public ::testing::TestWithParam<DbKind> {
     fs::copy(template_for(GetParam()), root, fs::copy_options::recursive);
     inst = std::make_unique<test::Installation>(root);
     test::declare_standard_files(*inst);
+    test::RepositoryFiles::standard().write(*inst);
     inst->put_stored_settings(inst->archives().string(), inst->programs().string());
   }
   void TearDown() override { fs::remove_all(root); }
@@ -122,7 +124,28 @@ TEST_P(ExportTest, OneEmployeeColumnByColumn) {
   EXPECT_EQ(f[20], "12/12/2025");
   EXPECT_EQ(f[25], "1651,1200");  // minimum 1650.12 + employee number, four decimals
   EXPECT_EQ(f[26], "528,20000");
-  EXPECT_EQ(f[39], "0");  // no body lines yet
+  // The body: the qualification first, the pay items by formula code (the accounting
+  // rounding 140 is never printed), then the annotation lines.
+  ASSERT_EQ(f[39], "21");
+  auto group = [&](int k) {
+    std::string g;
+    for (int i = 0; i < 6; ++i) g += f[static_cast<std::size_t>(40 + 6 * (k - 1) + i)] + ";";
+    return g;
+  };
+  EXPECT_EQ(group(1), "Qualifica:IMPIEGATO 3 LIVELLO;;;;;;");
+  EXPECT_EQ(group(2), "001 PAGA BASE;;168,00;10,50000;1764,00;;");
+  EXPECT_EQ(group(4), "003 E.D.R.;;;;10,33;;");
+  EXPECT_EQ(group(6), "020 FERIE GODUTE;;8,00;;;;");                   // quantity only
+  EXPECT_EQ(group(8), "025 MAGG. TURNO NOTTE;;;1,25000;;;");           // rate only
+  EXPECT_EQ(group(9), "030 MALATTIA C/INPS;136,80;3,00;45,60000;;;");  // the Importo column
+  EXPECT_EQ(group(12), "100 CONTRIBUTI INPS;;2101,00;0,09190;;193,08;");
+  EXPECT_EQ(group(13), "110 IRPEF;;;;;301,00;");
+  // 2010 / 13.5 less the fund's share, 0.5% of 2101.
+  EXPECT_EQ(group(17), "*** TFR.NETTO MESE;138,38;;;;;");
+  EXPECT_EQ(group(18), "*** ADD.COMUNALE;181,00;;;;;");
+  EXPECT_EQ(group(20), "*** RETR.TEORICA EMENS;2295,13;;;;;");  // the items marked RT
+  EXPECT_EQ(group(21), "*** CESSIONE 1/5;;;;;150,00;");
+  EXPECT_EQ(group(22), ";;;;;;");
   // The tail follows the 300 body groups of six fields: its titles are those from
   // "FERIE QUOTA MENSILE" (title 41) on.
   const std::size_t tail = 40 + 300 * 6;

@@ -73,7 +73,7 @@ TEST_F(BodyRowsTest, SummaryKeepsTheAnnotationKeyInTheWorkingSet) {
   add({"*** NOTE", 5, 0, 0, 0, 0, 0, ""});
   body(true, true);
   EXPECT_EQ(ctx.ws.CorpoCedolino[1].Voce, "*** NOTE");
-  ctx.ws.accumulate(5, "*** NOTE", 2, 0);
+  ctx.ws.accumulate(BodyColumn::kImporto, "*** NOTE", 2, 0);
   ASSERT_EQ(ctx.ws.body_upper_bound(), 1);
   EXPECT_EQ(body(true, true), "1;ZZZ NOTE;7,00;;;;;" + semicolons(299 * 6));
 }

@@ -9,7 +9,7 @@ TEST(WorkingSet, ResetEmptiesHeaderBodyAndTailButKeepsLabels) {
   WorkingSet ws;
   ws.TestaCedolino[8] = "ROSSI MARIO";
   ws.NumDipendenti = 3;
-  ws.accumulate(4, "001 PAGA BASE", 10, 0);
+  ws.accumulate(BodyColumn::kCompetenze, "001 PAGA BASE", 10, 0);
   ws.CodaValori[12] = "10.00";
   ws.CodaEtichette[1] = "SOC.NO AR";
   ws.reset();
@@ -25,9 +25,9 @@ TEST(WorkingSet, SummaryMergesEqualKeysIndividualNever) {
     SCOPED_TRACE(summary ? "summary" : "individual");
     WorkingSet ws;
     ws.ModoRiepilogo = summary;
-    ws.accumulate(4, "001 PAGA BASE", 100, 0);
-    ws.accumulate(3, "002 TRATTENUTA", 5, 0);
-    ws.accumulate(4, "001 PAGA BASE", 50, 0);
+    ws.accumulate(BodyColumn::kCompetenze, "001 PAGA BASE", 100, 0);
+    ws.accumulate(BodyColumn::kTrattenute, "002 TRATTENUTA", 5, 0);
+    ws.accumulate(BodyColumn::kCompetenze, "001 PAGA BASE", 50, 0);
     ASSERT_EQ(ws.body_upper_bound(), summary ? 2 : 3);
     EXPECT_EQ(ws.CorpoCedolino[1].Competenze, summary ? 150 : 100);
     EXPECT_EQ(ws.CorpoCedolino[2].Trattenute, 5);
@@ -36,12 +36,13 @@ TEST(WorkingSet, SummaryMergesEqualKeysIndividualNever) {
 
 TEST(WorkingSet, AccumulateSkipsNonPositiveValuesUnlessForced) {
   WorkingSet ws;
-  ws.accumulate(5, "*** NOTA", -5, 0);
+  ws.accumulate(BodyColumn::kImporto, "*** NOTA", -5, 0);
   EXPECT_EQ(ws.body_upper_bound(), 0);
-  ws.accumulate(5, "*** NOTA", -5, 1);
+  ws.accumulate(BodyColumn::kImporto, "*** NOTA", -5, 1);
   ASSERT_EQ(ws.body_upper_bound(), 1);
   EXPECT_EQ(ws.CorpoCedolino[1].Importo, -5);
-  ws.accumulate(9, "*** ALTRA", 7, 0);  // an unknown column: the line, no amount
+  ws.accumulate(static_cast<BodyColumn>(9), "*** ALTRA", 7,
+                0);  // an unknown column: the line, no amount
   EXPECT_EQ(ws.body_upper_bound(), 2);
   EXPECT_EQ(ws.CorpoCedolino[2].Voce, "*** ALTRA");
   const struct {
@@ -54,7 +55,7 @@ TEST(WorkingSet, AccumulateSkipsNonPositiveValuesUnlessForced) {
                  {5, &RigaCorpo::Importo}};
   for (const auto& c : columns) {
     WorkingSet one;
-    one.accumulate(c.kind, "K", 2.5, 0);
+    one.accumulate(static_cast<BodyColumn>(c.kind), "K", 2.5, 0);
     EXPECT_EQ(one.CorpoCedolino[1].*c.column, 2.5) << "kind " << c.kind;
   }
 }

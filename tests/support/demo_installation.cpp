@@ -10,6 +10,7 @@
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
+#include "support/formulas.h"
 #include "support/repository_files.h"
 #include "support/standard_files.h"
 #include "support/suite_tables.h"
@@ -90,6 +91,84 @@ std::string company_record(const Installation& inst, int c, int sector_record) {
   return r;
 }
 
+// 10 to 40 payslip items: base pay and the usual deductions for everyone, then a mix
+// of overtime, holidays, allowances, bonuses and withholdings that varies by employee.
+std::vector<PayItem> pay_items(int n) {
+  std::vector<PayItem> items = {
+      {1, 168, 9.5 + n % 7}, {2, 168, 3.1},  {3, 1, 10.33},  {100, 2100.0 + n, 0.0919},
+      {110, 1, 300.0 + n},   {111, 1, 25.4}, {112, 1, 12.1}, {120, 1, 145.2},
+      {140, 1, 0.37},
+  };
+  const std::vector<PayItem> extras = {
+      {10, 4.0 + n % 5, 12.5},
+      {20, 8, 0},
+      {30, 3, 45.6},
+      {11, 2, 14},
+      {40, 1, 46.48},
+      {21, 2, 0},
+      {25, 0, 1.25},
+      {70, 1, 137.5},
+      {60, 20, 7},
+      {101, 1, 16},
+      {130, 1, 12.5},
+      {160, 1, 200},
+      {4, 1, 120},
+      {150, 1, 3.3},
+      {10, 1.5, 12.5},
+      {90, 1032017, 1},
+      {80, 1, 35.2},
+      {50, 1, 500},
+      {91, 1, 0},
+      {90, 15032024, 1},
+      {10, 3, 12.5},
+      {11, 1, 14},
+      {30, 1, 45.6},
+      {20, 4, 0},
+      {101, 1, 4},
+      {4, 1, 15},
+      {25, 0, 0.8},
+      {70, 1, 20},
+      {130, 1, 1.5},
+      {60, 5, 7},
+      {3, 1, 2},
+  };
+  const std::size_t count = 10 + static_cast<std::size_t>(n * 7 % 31);
+  for (std::size_t k = static_cast<std::size_t>(n) % extras.size(); items.size() < count; ++k)
+    items.push_back(extras[k % extras.size()]);
+  return items;
+}
+
+// Figures of the record that the payslip shows as annotation lines.
+void set_annotation_fields(std::string& r, int n) {
+  set_field(r, P795, n % 4 == 0 ? "OPERAIO 4 LIVELLO" : "IMPIEGATO 3 LIVELLO");
+  if (n % 3 == 0) set_number(r, "P535", 12.5);
+  set_number(r, "Q343", 180.0 + n);
+  set_number(r, "Q342", 250);
+  set_number(r, P260, 2000.0 + 10 * n);
+  set_number(r, P240, 2100.0 + n);
+  if (n % 10 == 1) {
+    set_number(r, "PA41", 1);
+    set_number(r, "PA44", 150);
+  } else if (n % 10 == 6) {
+    set_number(r, "PA41", 4);
+    set_field(r, "PA46", "PRESTITO AZIENDALE");
+    set_number(r, "PA44", 100);
+  }
+  if (n % 5 == 2) {
+    set_number(r, "Q654", 1200);
+    set_number(r, "Q661", 28000);
+    set_number(r, "Q662", 0.6234);
+  }
+  set_number(r, "P458", 500);
+  if (n % 7 == 3) {
+    set_number(r, "P758", 1);
+    set_number(r, "Q776", 3000);
+    set_number(r, "P762", 30);
+  }
+  set_field(r, P203, "01091995");
+  set_field(r, P204, "31081996");
+}
+
 std::string employee_record(const Installation& inst, const Employee& e,
                             const std::string& ddmmyyyy) {
   std::string r = inst.blank_record(kEmployees);
@@ -119,13 +198,20 @@ std::string employee_record(const Installation& inst, const Employee& e,
   set_number(r, P113, 1.5);
   set_number(r, Q039, 2100.5 + e.number * 10);
   set_number(r, Q173, 1534.27 + e.number);
+  set_pay_items(r, pay_items(e.number));
+  set_annotation_fields(r, e.number);
   const std::string month_year = ddmmyyyy.substr(2, 6);
   switch (e.number % 40) {
     case 5:  // hired inside the month
       set_field(r, P013, "10" + month_year);
       break;
-    case 9:  // leaves inside the month
+    case 9:  // leaves inside the month, with the severance settled
       set_field(r, P017, "20" + month_year);
+      set_number(r, P054, 1);
+      set_number(r, P118, 1);
+      set_number(r, "Q040", 12.34);
+      set_number(r, "Q373", 2.1);
+      set_number(r, "Q340", 90);
       break;
     case 12:  // a partner kept in the list
       set_number(r, P045, 9);
@@ -236,6 +322,7 @@ void write_demo_installation(Installation& inst, const DemoSpec& spec) {
   marks.replace(76, 4, "0000");
   inst.put_record(kExportMarks, 35, marks);
   RepositoryFiles::standard().write(inst);
+  put_formulas(inst, demo_formulas());
 
   // Sectors: one record per company; its first two characters are not "99".
   for (int c = 1; c <= spec.companies; ++c) {

@@ -1,0 +1,58 @@
+#include "payslip/formula_table.h"
+
+#include "foundation/archive_files.h"
+#include "foundation/archive_numbers.h"
+#include "foundation/descriptors.h"
+#include "foundation/repository.h"
+#include "foundation/repository_dictionary.h"
+#include "foundation/runtime.h"
+#include "foundation/settings.h"
+
+namespace mbc {
+
+using namespace MBREPOSITORY;
+
+bool FormulaTable::open(Runtime& rt) {
+  if (open_) return true;
+  bool with_folder = true;
+  const std::string name = DAMMIFILE(rt, archive::kFormulas, with_folder);
+  if (!ESISTEFILE(name)) return false;
+  FAIOPEN(rt, archive::kFormulas);
+  open_ = true;
+  return true;
+}
+
+void FormulaTable::close(Runtime& rt) {
+  if (open_) CHIUDIFILE(rt, archive::kFormulas);
+  open_ = false;
+  for (auto& f : cache_) f.reset();
+}
+
+const Formula& FormulaTable::get(Runtime& rt, int code) {
+  static const Formula kMissing;
+  if (!open_ || code < 1 || code >= kMaxCode) return kMissing;
+  auto& slot = cache_[static_cast<std::size_t>(code)];
+  if (slot) return *slot;
+  Formula& f = slot.emplace();
+  if (LEGGIREC(rt, archive::kFormulas, code) == 1) return f;
+  f.exists = true;
+  f.record = rt.files.buffer(archive::kFormulas);
+  const std::string_view r = f.record;
+  f.names_p203 = r.find("P203") != std::string_view::npos;
+  f.names_p204 = r.find("P204") != std::string_view::npos;
+  f.Z011 = RepoRN(rt, Z011, 0, r);
+  f.Z012 = RepoRN(rt, Z012, 0, r);
+  if (!z013_) z013_ = descriptor_for(rt, "Z013");
+  f.Z013 = RepoRN(rt, *z013_, 0, r);
+  f.Z015 = RepoRN(rt, Z015, 0, r);
+  f.Z016 = RepoRN(rt, Z016, 0, r);
+  f.Z046 = RepoRN(rt, Z046, 0, r);
+  f.Z049 = RepoRN(rt, Z049, 0, r);
+  f.Z050 = RepoRN(rt, Z050, 0, r);
+  f.Z157 = RepoRN(rt, Z157, 0, r);
+  f.Z156 = RepoR(rt, Z156, 0, r);
+  f.key = RepoR(rt, Z001, 0, r) + " " + RepoR(rt, Z002, 0, r);
+  return f;
+}
+
+}  // namespace mbc
