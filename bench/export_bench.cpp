@@ -1,11 +1,13 @@
 // The whole export of an installation at the format's ceiling: 9,999 employees in 40
-// companies, a 31-day attendance month, on Access and on SQLite databases. It runs the
+// companies, payslips of 10 to 40 items, a 31-day attendance month, on Access and on
+// SQLite databases, individual payslips and the per-company summary (whose rows pass
+// 300 body lines). It runs the
 // real command-line program and reports: time (databases opened included), employees
 // per second, the child's peak memory, the bytes written, and the ratio to the time of
 // writing the same bytes to disk (the I/O floor).
 //
 //   export_bench [--benchmark_filter=...]   installations are generated once into
-//                                           $TMPDIR/mbc_export_bench (kept between runs)
+//                                           $TMPDIR/mbc_export_bench_v2 (kept between runs)
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -27,10 +29,13 @@ using mbc::test::DbKind;
 
 constexpr int kEmployees = 9999;
 constexpr int kCompanies = 40;
+// Formulas the employees' last three items use in turn: a company's summary gathers
+// more than 300 body lines.
+constexpr int kVariedFormulas = 500;
 
 fs::path installation(DbKind kind) {
-  const fs::path dir =
-      fs::temp_directory_path() / "mbc_export_bench" / (kind == DbKind::Jet ? "access" : "sqlite");
+  const fs::path dir = fs::temp_directory_path() / "mbc_export_bench_v2" /
+                       (kind == DbKind::Jet ? "access" : "sqlite");
   if (!fs::exists(dir / "ARCHIVI" / "VDBASE.DAT")) {
     fs::remove_all(dir);
     // Generated in a child process, so that this process stays small.
@@ -41,6 +46,7 @@ fs::path installation(DbKind kind) {
       spec.employees = kEmployees;
       spec.companies = kCompanies;
       spec.databases = kind;
+      spec.varied_formulas = kVariedFormulas;
       mbc::test::write_demo_installation(inst, spec);
       ::_exit(0);
     }
@@ -74,6 +80,7 @@ double io_floor_seconds(const fs::path& dir, std::uintmax_t bytes) {
 
 void BM_Export(benchmark::State& state) {
   const DbKind kind = state.range(0) == 0 ? DbKind::Jet : DbKind::Sqlite;
+  const char* output_kind = state.range(1) == 0 ? "individuale" : "ditta";
   const fs::path dir = installation(kind);
   mbc::test::Installation inst(dir);
   std::uintmax_t bytes = 0;
@@ -89,7 +96,8 @@ void BM_Export(benchmark::State& state) {
       for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
-      ::execl(MBC_CLI_PATH, MBC_CLI_PATH, "export", "--yes", static_cast<char*>(nullptr));
+      ::execl(MBC_CLI_PATH, MBC_CLI_PATH, "export", "--yes", "--kind", output_kind,
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;
@@ -104,8 +112,12 @@ void BM_Export(benchmark::State& state) {
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["x_io_floor"] = seconds / io_floor_seconds(inst.programs(), bytes);
 }
-BENCHMARK(BM_Export)->Arg(0)->Arg(1)->ArgName("sqlite")->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_Export)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"sqlite", "summary"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,5 +1,10 @@
 #include "foundation/archive_files.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -202,6 +207,35 @@ bool LINEINPUT(Runtime& rt, double n, std::string& line) {
   return true;
 }
 
+namespace {
+
+// Up to `size` bytes at `offset`, fewer only at the end of the file or on an error. One
+// system call a record where seeking and reading through the stream took three or four
+// (the employee archive is read three times per employee).
+std::size_t read_at(std::FILE* f, char* data, std::size_t size, long long offset) {
+  std::size_t got = 0;
+#ifdef _WIN32
+  if (size > 0 && _fseeki64(f, offset, SEEK_SET) == 0) got = std::fread(data, 1, size, f);
+  std::clearerr(f);
+#else
+  const int fd = ::fileno(f);
+  while (got < size) {
+    const ssize_t n =
+        ::pread(fd, data + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+#endif
+  return got;
+}
+
+}  // namespace
+
 double LEGGIREC(Runtime& rt, double n, double r) {
   const int i = file_index(n);
   FileSlot& s = rt.files.slot(i);
@@ -213,11 +247,8 @@ double LEGGIREC(Runtime& rt, double n, double r) {
   const long record = file_index(r);
   if (record < 1) raise_error(63, s.path + ", record " + CStr(r));
   const long length = s.length;
-  std::size_t got = 0;
-  if (length > 0 && std::fseek(s.handle, static_cast<long>(record - 1) * length, SEEK_SET) == 0) {
-    got = std::fread(s.buffer.data(), 1, static_cast<std::size_t>(length), s.handle);
-  }
-  std::clearerr(s.handle);
+  const std::size_t got = read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
+                                  static_cast<long long>(record - 1) * length);
   if (got < static_cast<std::size_t>(length)) {
     std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
     return 1;

@@ -91,9 +91,11 @@ std::string company_record(const Installation& inst, int c, int sector_record) {
   return r;
 }
 
+constexpr int kVariedFirstCode = 200;
+
 // 10 to 40 payslip items: base pay and the usual deductions for everyone, then a mix
 // of overtime, holidays, allowances, bonuses and withholdings that varies by employee.
-std::vector<PayItem> pay_items(int n) {
+std::vector<PayItem> pay_items(int n, const DemoSpec& spec) {
   std::vector<PayItem> items = {
       {1, 168, 9.5 + n % 7}, {2, 168, 3.1},  {3, 1, 10.33},  {100, 2100.0 + n, 0.0919},
       {110, 1, 300.0 + n},   {111, 1, 25.4}, {112, 1, 12.1}, {120, 1, 145.2},
@@ -133,8 +135,16 @@ std::vector<PayItem> pay_items(int n) {
       {3, 1, 2},
   };
   const std::size_t count = 10 + static_cast<std::size_t>(n * 7 % 31);
-  for (std::size_t k = static_cast<std::size_t>(n) % extras.size(); items.size() < count; ++k)
+  const std::size_t varied =
+      spec.varied_formulas > 0 ? static_cast<std::size_t>(spec.varied_per_employee) : 0;
+  for (std::size_t k = static_cast<std::size_t>(n) % extras.size(); items.size() + varied < count;
+       ++k)
     items.push_back(extras[k % extras.size()]);
+  for (std::size_t j = 0; j < varied; ++j) {
+    const int turn = static_cast<int>((static_cast<std::size_t>(n - 1) * varied + j) %
+                                      static_cast<std::size_t>(spec.varied_formulas));
+    items.push_back({kVariedFirstCode + turn, 1, 10.0 + turn % 50});
+  }
   return items;
 }
 
@@ -169,8 +179,8 @@ void set_annotation_fields(std::string& r, int n) {
   set_field(r, P204, "31081996");
 }
 
-std::string employee_record(const Installation& inst, const Employee& e,
-                            const std::string& ddmmyyyy) {
+std::string employee_record(const Installation& inst, const Employee& e, const DemoSpec& spec) {
+  const std::string& ddmmyyyy = spec.processing_date;
   std::string r = inst.blank_record(kEmployees);
   const std::size_t i = static_cast<std::size_t>(e.number - 1);
   const std::string surname = kSurnames[i % kSurnames.size()];
@@ -198,7 +208,7 @@ std::string employee_record(const Installation& inst, const Employee& e,
   set_number(r, P113, 1.5);
   set_number(r, Q039, 2100.5 + e.number * 10);
   set_number(r, Q173, 1534.27 + e.number);
-  set_pay_items(r, pay_items(e.number));
+  set_pay_items(r, pay_items(e.number, spec));
   set_annotation_fields(r, e.number);
   const std::string month_year = ddmmyyyy.substr(2, 6);
   switch (e.number % 40) {
@@ -323,6 +333,15 @@ void write_demo_installation(Installation& inst, const DemoSpec& spec) {
   inst.put_record(kExportMarks, 35, marks);
   RepositoryFiles::standard().write(inst);
   put_formulas(inst, demo_formulas());
+  std::vector<FormulaSpec> varied;
+  for (int k = 0; k < spec.varied_formulas; ++k) {
+    FormulaSpec f;
+    f.code = kVariedFirstCode + k;
+    f.description = "VOCE VARIA " + std::to_string(f.code);
+    f.Z012 = 0;
+    varied.push_back(f);
+  }
+  put_formulas(inst, varied);
 
   // Sectors: one record per company; its first two characters are not "99".
   for (int c = 1; c <= spec.companies; ++c) {
@@ -340,7 +359,7 @@ void write_demo_installation(Installation& inst, const DemoSpec& spec) {
     // The first company has two sub-companies and two departments.
     e.group = e.company == 1 ? 1 + n % 2 : 1;
     e.department = e.company == 1 ? (n % 3 == 0 ? 20 : 10) : 10;
-    e.record = employee_record(inst, e, spec.processing_date);
+    e.record = employee_record(inst, e, spec);
     inst.put_record(kEmployees, n, e.record);
     employees.push_back(std::move(e));
   }

@@ -15,6 +15,10 @@ struct DemoSpec {
   int companies = 3;
   DbKind databases = DbKind::Jet;
   std::string processing_date = "30112026";  // DDMMYYYY
+  // Further formulas (codes 200 on, "VOCE VARIA nnn") that the employees' last items
+  // use in turn, so that a summary gathers more than 300 body lines.
+  int varied_formulas = 0;
+  int varied_per_employee = 3;
 };
 
 // Writes the whole installation under inst's folders: catalogue, company, employee,
