@@ -1,5 +1,6 @@
 #include "export/column_titles.h"
 
+#include "export/row_writer.h"
 #include "payslip/header_loader.h"
 
 #include <array>
@@ -34,19 +35,17 @@ double valore_slot(const std::string& slot) {
   return Val(testo);
 }
 
+// Titles made from data (labels of the company record and of the tail) lose any
+// separator or line end they hold, so the line keeps its 504 titles.
 class RigaTitoli {
  public:
-  // Titles made from data (labels of the company record and of the tail) lose any
-  // separator or line end they hold, so the line keeps its 504 titles.
-  void add(const std::string& titolo) {
-    for (const char c : titolo) riga_ += (c == ';' || c == '\r' || c == '\n') ? ' ' : c;
-    riga_ += ';';
-  }
-  void add_empty(int quanti) { riga_.append(static_cast<std::size_t>(quanti), ';'); }
+  void add(const std::string& titolo) { w_.text(titolo); }
+  void add_empty(int quanti) { w_.empty(static_cast<std::size_t>(quanti)); }
   std::string take() { return std::move(riga_); }
 
  private:
   std::string riga_;
+  RowWriter w_{riga_, false};
 };
 
 std::string crea_descrizioni(RunContext& ctx) {
