@@ -11,6 +11,7 @@
 #include "foundation/descriptors.h"
 #include "foundation/repository.h"
 #include "foundation/values.h"
+#include "payslip/pay_items.h"
 
 namespace mbc {
 namespace {
@@ -123,16 +124,12 @@ class Annotazioni {
   // after the hundredth item.
   template <typename Test>
   bool qualche_formula(Test test) {
-    for (int k = 1; k <= kVociCedolino; ++k) {
-      const std::string voce = RepoR(rt, ctx_.body.item(rt, k));
-      const std::string codice = Mid(voce, 2, 3);
-      if (codice == "999") break;
-      const double numero = Val(codice);
-      if (numero == 0) continue;
-      const Formula& f = ctx_.body.formulas.get(rt, static_cast<int>(round_half_even(numero)));
-      if (f.exists && f.Z049 != 99 && test(f)) return true;
-    }
-    return false;
+    bool found = false;
+    scan_pay_items(ctx_, ItemListEnd::kAt999, [&](const std::string&, const Formula& f) {
+      found = f.exists && f.Z049 != 99 && test(f);
+      return found;
+    });
+    return found;
   }
 
   RunContext& ctx_;
@@ -776,20 +773,15 @@ void CalcolaRetribTeorica(RunContext& ctx) {
   if ((studio == kStudioRetribuzione1 || studio == kStudioRetribuzione2) &&
       RepoRN(rt, MBREPOSITORY::P050) == 1)
     return;
-  for (int k = 1; k <= kVociCedolino; ++k) {
-    const std::string voce = RepoR(rt, ctx.body.item(rt, k));
-    const std::string codice = Mid(voce, 2, 3);
-    if (codice == "999") break;
-    const double numero = Val(codice);
-    if (numero == 0) continue;
-    const Formula& f = ctx.body.formulas.get(rt, static_cast<int>(round_half_even(numero)));
-    if (!f.exists || f.Z049 == 99 || Trim(f.Z156) != "RT") continue;
+  scan_pay_items(ctx, ItemListEnd::kAt999, [&](const std::string& voce, const Formula& f) {
+    if (!f.exists || f.Z049 == 99 || Trim(f.Z156) != "RT") return false;
     const double quantita = Val(Mid(voce, 5, 13)) / 100;
     const double tariffa = Val(Mid(voce, 18, 13)) / 100000;
     const double importo = arrotonda_maschera(quantita * tariffa);
     ctx.ws.RetribTeorica =
         arrotonda_maschera(ctx.ws.RetribTeorica + (f.Z011 == 1 ? -importo : importo));
-  }
+    return false;
+  });
 }
 
 void CaricaAnnotazioniCedolino(RunContext& ctx, bool CheckMMAGG) {

@@ -12,6 +12,7 @@
 #include "foundation/repository.h"
 #include "foundation/values.h"
 #include "payslip/annotation_lines.h"
+#include "payslip/pay_items.h"
 
 namespace mbc {
 namespace {
@@ -42,17 +43,12 @@ std::string data_voce(double quantita) {
 }
 
 void carica_voci(RunContext& ctx) {
-  Runtime& rt = ctx.rt;
   WorkingSet& ws = ctx.ws;
   const bool riepilogo = ws.ModoRiepilogo;
-  for (int k = 1; k <= kVociCedolino; ++k) {
-    const std::string voce = RepoR(rt, ctx.body.item(rt, k));
-    const double codice = Val(Mid(voce, 2, 3));
-    if (codice == 0 || codice == 999) break;
-    const Formula& f = ctx.body.formulas.get(rt, static_cast<int>(round_half_even(codice)));
+  scan_pay_items(ctx, ItemListEnd::kAtZeroOr999, [&](const std::string& voce, const Formula& f) {
     if (f.names_p203) ws.FormulaConP203 = true;
     if (f.names_p204) ws.FormulaConP204 = true;
-    if (!stampata(f, riepilogo)) continue;
+    if (!stampata(f, riepilogo)) return false;
     if (f.Z050 == 1) ws.FormulaVoce50 = true;
 
     double quantita = arrotonda(Val(Mid(voce, 5, 13)) / 100, 2);
@@ -71,15 +67,15 @@ void carica_voci(RunContext& ctx) {
     } else {
       scarta = importo == 0;
     }
-    if (scarta) continue;
+    if (scarta) return false;
     const bool data = f.Z016 == kVoceData;
-    if (riepilogo && data) continue;
+    if (riepilogo && data) return false;
 
     RigaCorpo& riga = ws.CorpoCedolino[static_cast<std::size_t>(ws.find_or_append(f.key))];
     riga.Voce = f.key;
     if (data) {
       riga.DataRif = data_voce(quantita);
-      continue;
+      return false;
     }
     if (f.Z011 == 2) {
       riga.Quantita += quantita;
@@ -93,7 +89,8 @@ void carica_voci(RunContext& ctx) {
       (f.Z011 == 1 ? riga.Trattenute : riga.Competenze) += importo;
     }
     if (riepilogo) riga.Base = 0;
-  }
+    return false;
+  });
 }
 
 // The first three characters of a Voce as one number that orders as the characters

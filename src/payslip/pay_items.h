@@ -1,0 +1,34 @@
+#pragma once
+// The walk over an employee's payslip items (Q401 to Q500 of DIPX$), each with its
+// formula, that the body and the annotation lines make.
+
+#include <string>
+
+#include "foundation/basic.h"
+#include "foundation/repository.h"
+#include "payslip/run_context.h"
+
+namespace mbc {
+
+enum class ItemListEnd {
+  kAtZeroOr999,  // a code 0 ends the list like 999 (the body's own walk)
+  kAt999,        // a code 0 is skipped (the scans of the annotation lines)
+};
+
+// Calls visit(item, formula) for each item in order, up to the hundredth or the end of
+// the list; `item` is the item's 35 characters, `formula` the record of its code (which
+// may not exist). The walk stops early when visit returns true.
+template <typename Visit>
+void scan_pay_items(RunContext& ctx, ItemListEnd end, Visit visit) {
+  Runtime& rt = ctx.rt;
+  for (int k = 1; k <= kVociCedolino; ++k) {
+    const std::string item = RepoR(rt, ctx.body.item(rt, k));
+    const double code = Val(Mid(item, 2, 3));
+    if (code == 999 || (code == 0 && end == ItemListEnd::kAtZeroOr999)) return;
+    if (code == 0) continue;
+    const Formula& formula = ctx.body.formulas.get(rt, static_cast<int>(round_half_even(code)));
+    if (visit(item, formula)) return;
+  }
+}
+
+}  // namespace mbc
