@@ -1,5 +1,6 @@
 #include "payslip/body_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -111,28 +112,23 @@ void ordina_righe_corpo(std::vector<RigaCorpo>& righe) {
   const std::size_t n = righe.size();
   if (n <= 2) return;
   std::vector<std::uint32_t> chiavi(n);
-  bool ordinate = true;
-  for (std::size_t i = 1; i < n; ++i) {
-    chiavi[i] = chiave_ordine(righe[i].Voce);
-    if (i > 1 && chiavi[i - 1] > chiavi[i]) ordinate = false;
-  }
-  // In order already (a summary after its first employee, as a rule): the exchange
-  // sort would exchange nothing.
-  if (!ordinate) {
-    std::vector<std::size_t> posto(n);
-    for (std::size_t i = 0; i < n; ++i) posto[i] = i;
+  for (std::size_t i = 1; i < n; ++i) chiavi[i] = chiave_ordine(righe[i].Voce);
+  // Lines 1 to primo_fuori_posto - 1 are in order already (a summary's lines after its
+  // first employee, as a rule). The exchange sort finds nothing smaller than line i
+  // among them, and exchanges only with lines from there on, so the passes over them
+  // can start further on and give the same exchanges.
+  std::size_t primo_fuori_posto = 2;
+  while (primo_fuori_posto < n && chiavi[primo_fuori_posto - 1] <= chiavi[primo_fuori_posto])
+    ++primo_fuori_posto;
+  if (primo_fuori_posto < n) {
     for (std::size_t i = 1; i < n; ++i) {
-      for (std::size_t j = i + 1; j < n; ++j) {
+      for (std::size_t j = std::max(i + 1, primo_fuori_posto); j < n; ++j) {
         if (chiavi[i] > chiavi[j]) {
           std::swap(chiavi[i], chiavi[j]);
-          std::swap(posto[i], posto[j]);
+          std::swap(righe[i], righe[j]);
         }
       }
     }
-    std::vector<RigaCorpo> ordinate_righe(n);
-    for (std::size_t i = 1; i < n; ++i) ordinate_righe[i] = std::move(righe[posto[i]]);
-    ordinate_righe[0] = std::move(righe[0]);
-    righe = std::move(ordinate_righe);
   }
   // Lines that began with "ZZZ" read "***" afterwards, whatever they began with before.
   for (std::size_t i = 1; i < n; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,6 +215,13 @@ void exchange_sort(std::vector<RigaCorpo>& c) {
     if (c[i].Voce.rfind("ZZZ", 0) == 0) c[i].Voce.replace(0, 3, "***");
 }
 
+// Orders lines 1 to end - 1 among themselves.
+void exchange_sort_prefix(std::vector<RigaCorpo>& lines, std::size_t end) {
+  std::vector<RigaCorpo> prefix(lines.begin(), lines.begin() + static_cast<long>(end));
+  exchange_sort(prefix);
+  std::copy(prefix.begin(), prefix.end(), lines.begin());
+}
+
 TEST(BodyOrder, SameOrderAsTheExchangeSortOnRandomBodies) {
   std::mt19937 random(20261213);
   const std::string alphabet = " 019*Znoz\xE8";
@@ -227,6 +235,12 @@ TEST(BodyOrder, SameOrderAsTheExchangeSortOnRandomBodies) {
       if (random() % 3 == 0) r.Voce = "*** " + r.Voce;
       r.Importo = k;  // tells lines with the same Voce apart
       lines.push_back(r);
+    }
+    // Half the bodies are in order but for some lines at the end, as a summary's are.
+    if (round % 2 == 1) {
+      const std::size_t in_order =
+          lines.size() - std::min<std::size_t>(lines.size() - 1, random() % 4);
+      exchange_sort_prefix(lines, in_order);
     }
     std::vector<RigaCorpo> expected = lines;
     exchange_sort(expected);
