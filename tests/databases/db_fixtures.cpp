@@ -1,22 +1,6 @@
 #include "databases/db_fixtures.h"
 
-#include <unistd.h>
-#include <atomic>
-
 namespace mbc::test {
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("mbc_db_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 std::string stored_record(const std::string& code, const std::string& fiscal_code,
                           std::size_t length) {

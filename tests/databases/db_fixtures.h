@@ -6,22 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/sqlite_writer.h"
 #include "support/suite_tables.h"
 
 namespace mbc::test {
 
 // A folder under the system's temporary folder, removed with the object.
-class ScratchDir {
+class ScratchDir : public TempDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  ScratchDir() : TempDir("mbc-db") {}
 };
 
 // A stored employee record (UTF-8) of `length` characters with the fiscal code at

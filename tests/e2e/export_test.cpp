@@ -43,20 +43,25 @@ std::vector<std::string> files_in(const fs::path& dir) {
   return names;
 }
 
-// One demo installation per database kind, copied afresh for every test.
+// One demo installation per database kind, copied afresh for every test; the copies
+// and the templates go when the tests are done.
 class ExportTest : public ::testing::TestWithParam<DbKind> {
  protected:
   static fs::path template_for(DbKind kind) {
-    static std::map<DbKind, fs::path> made;
-    auto& dir = made[kind];
-    if (dir.empty()) {
-      dir = test::make_temp_dir("mbc-demo-template");
-      test::Installation inst(dir);
+    auto& dir = templates()[kind];
+    if (!dir) {
+      dir = std::make_unique<test::TempDir>("mbc-demo-template");
+      test::Installation inst(dir->path());
       test::DemoSpec spec;
       spec.databases = kind;
       test::write_demo_installation(inst, spec);
     }
-    return dir;
+    return dir->path();
+  }
+  static void TearDownTestSuite() { templates().clear(); }
+  static std::map<DbKind, std::unique_ptr<test::TempDir>>& templates() {
+    static std::map<DbKind, std::unique_ptr<test::TempDir>> made;
+    return made;
   }
 
   void SetUp() override {

@@ -8,6 +8,7 @@
 #include "foundation/single_instance.h"
 #include "support/installation.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 #include "support/standard_files.h"
 
 namespace mbc {
@@ -108,7 +109,8 @@ TEST_F(StartupTest, CommandLineOverridesWinAndMustExist) {
 TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   test::write_minimal_installation(inst);
   const auto env = inst.environment();
-  ::setenv("XDG_RUNTIME_DIR", env.at("XDG_RUNTIME_DIR").c_str(), 1);
+  test::ScopedEnv scoped;
+  scoped.set("XDG_RUNTIME_DIR", env.at("XDG_RUNTIME_DIR"));
   ASSERT_TRUE(acquire_single_instance());
   const auto r = run();
   release_single_instance();

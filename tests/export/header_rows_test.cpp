@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "export/export_options.h"
@@ -13,6 +12,7 @@
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
 #include "support/sample_employee.h"
+#include "support/scoped_env.h"
 
 namespace mbc {
 namespace {
@@ -177,20 +177,14 @@ TEST_F(HeaderRowsTest, SummaryKindAndCountColumns) {
 }
 
 TEST_F(HeaderRowsTest, ProcessingDateComesFromSourceDateEpoch) {
-  const char* saved = std::getenv("SOURCE_DATE_EPOCH");
-  const std::string keep = saved ? saved : "";
-  setenv("SOURCE_DATE_EPOCH", "1748822400", 1);  // 2025-06-02 00:00:00 UTC
+  test::ScopedEnv env;
+  env.set("SOURCE_DATE_EPOCH", "1748822400");  // 2025-06-02 00:00:00 UTC
   EXPECT_EQ(DataOdierna(), "02/06/2025");
   ASSERT_TRUE(CaricaTestaCedolino(ctx));
   ScriviRigheTesta(ctx, opts);
   EXPECT_NE(ctx.ws.RigaCorrente.find(";05/2025;02/06/2025;"), std::string::npos);
-  setenv("SOURCE_DATE_EPOCH", "86399", 1);
+  env.set("SOURCE_DATE_EPOCH", "86399");
   EXPECT_EQ(DataOdierna(), "01/01/1970");
-  if (saved) {
-    setenv("SOURCE_DATE_EPOCH", keep.c_str(), 1);
-  } else {
-    unsetenv("SOURCE_DATE_EPOCH");
-  }
 }
 
 }  // namespace

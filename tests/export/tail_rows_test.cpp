@@ -4,9 +4,7 @@
 #include "export/tail_rows.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "foundation/descriptors.h"
 #include "support/fake_interaction.h"
+#include "support/process.h"
 #include "support/repository_files.h"
 #include "support/row_columns.h"
 #include "support/sqlite_writer.h"
@@ -27,25 +26,6 @@ namespace R = MBREPOSITORY;
 
 constexpr int kTailColumns = 60;
 constexpr int kDayColumns = 31 * 13;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("mbc_tail_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string join(const std::vector<std::string>& columns) {
   std::string out;
@@ -309,7 +289,7 @@ class AttendanceGrid : public ::testing::TestWithParam<DbKind> {
     return columns_from(ctx_.ws.RigaCorrente, kTailColumns - (summary ? 1 : 0));
   }
 
-  ScratchDir dir_;
+  TempDir dir_{"mbc-tail"};
   PresenceDatabase presence_;
   FakeInteraction ui_;
   RunContext ctx_{ui_};

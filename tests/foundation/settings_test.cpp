@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "support/fake_interaction.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 
 namespace mbc {
 namespace {
@@ -41,9 +42,10 @@ TEST(StoredSettings, ReadsTheTwoKeysAsQtWritesThem) {
 }
 
 TEST(SuitePaths, DrivesAndSeparators) {
-  ::setenv("VERDEMAR_DRIVE_C", "/drive/c", 1);
-  ::setenv("VERDEMAR_DRIVE_E", "/mnt/e", 1);
-  ::unsetenv("VERDEMAR_DRIVE_D");
+  test::ScopedEnv env;
+  env.set("VERDEMAR_DRIVE_C", "/drive/c");
+  env.set("VERDEMAR_DRIVE_E", "/mnt/e");
+  env.unset("VERDEMAR_DRIVE_D");
   EXPECT_EQ(native_path("C:\\VDSTUDIO\\VDPERARK.VDP"), fs::path("/drive/c/VDSTUDIO/VDPERARK.VDP"));
   EXPECT_EQ(native_path("e:\\ARC"), fs::path("/mnt/e/ARC"));
   EXPECT_EQ(native_path("D:\\ARC"), std::nullopt);
@@ -52,17 +54,18 @@ TEST(SuitePaths, DrivesAndSeparators) {
 }
 
 TEST(SuitePaths, CaseInsensitiveLookupFindsCopiedFolders) {
-  const fs::path root = test::make_temp_dir("mbc-paths");
+  const test::TempDir dir("mbc-paths");
+  const fs::path& root = dir.path();
   fs::create_directories(root / "Verdemar" / "Archivi");
   std::ofstream(root / "Verdemar" / "Archivi" / "VdPres.mdb") << "x";
   EXPECT_EQ(find_existing(root / "VERDEMAR" / "ARCHIVI" / "VDPRES.MDB"),
             root / "Verdemar" / "Archivi" / "VdPres.mdb");
   EXPECT_EQ(find_existing(root / "VERDEMAR" / "NONE.MDB"), root / "VERDEMAR" / "NONE.MDB");
-  fs::remove_all(root);
 }
 
 TEST(FileRoutines, CreaDirAndCopiaFile) {
-  const fs::path root = test::make_temp_dir("mbc-files");
+  const test::TempDir dir("mbc-files");
+  const fs::path& root = dir.path();
   test::FakeInteraction ui;
   Runtime rt(ui);
   CreaDir(rt, (root / "DATACEDO").string());
@@ -80,7 +83,6 @@ TEST(FileRoutines, CreaDirAndCopiaFile) {
   std::getline(in, content);
   EXPECT_EQ(content, "nuovo");
   EXPECT_TRUE(ui.shown.empty());
-  fs::remove_all(root);
 }
 
 TEST(ProjectInformation, ShowsTheProgramAndProjectNames) {

@@ -23,6 +23,11 @@ std::string make_temp_dir(const std::string& prefix) {
   return tmpl;
 }
 
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env) {
   const std::string dir = make_temp_dir("mbc-run");

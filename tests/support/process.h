@@ -29,4 +29,18 @@ std::string read_file(const std::filesystem::path& path);
 // A fresh empty folder under the system's temporary folder.
 std::string make_temp_dir(const std::string& prefix);
 
+// A fresh empty folder (make_temp_dir) removed with everything in it when the object
+// goes, also when an assertion returns early.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix) : path_(make_temp_dir(prefix)) {}
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace mbc::test
