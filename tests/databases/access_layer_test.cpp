@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "databases/db_fixtures.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "support/scoped_locale.h"
 
 namespace mbc::test {
 namespace {
@@ -119,9 +119,10 @@ TEST_P(AccessLayer, TextBecomesWindows1252WithQuestionMarks) {
 }
 
 TEST_P(AccessLayer, NumbersReadTheSameInEveryLocale) {
-  for (const char* loc : {"C", "it_IT.UTF-8", "de_DE.UTF-8", "C.UTF-8"}) {
-    if (!std::setlocale(LC_ALL, loc)) continue;
+  for (const char* loc : {"C", "C.UTF-8", kCommaDecimalLocale}) {
     SCOPED_TRACE(loc);
+    ScopedLocale scoped(loc);
+    ASSERT_TRUE(scoped.installed()) << loc << " is missing: scripts/setup.sh generates it";
     auto db = db::Database::open(presence_);
     auto t = db->open_table("GRUPPI");
     ASSERT_TRUE(t->seek({"a"}));
@@ -132,7 +133,6 @@ TEST_P(AccessLayer, NumbersReadTheSameInEveryLocale) {
     EXPECT_EQ(t->field("GRUP_N"), "");
     EXPECT_EQ(t->field("GRUP_Q"), "0.1");
   }
-  std::setlocale(LC_ALL, "C");
 }
 
 TEST_P(AccessLayer, MemoComesBackWhole) {

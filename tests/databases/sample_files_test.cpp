@@ -1,5 +1,5 @@
 // The reader on Access files written by real engines (Jet 3, Jet 4, ACE), which
-// nobody here wrote. Skipped when the samples folder is absent.
+// nobody here wrote (tests/data/access).
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,7 @@ fs::path sample(const char* name) {
 
 class SampleFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!fs::is_directory(MBC_SAMPLES_DIR)) GTEST_SKIP() << "no samples folder";
-  }
+  void SetUp() override { ASSERT_TRUE(fs::is_directory(MBC_SAMPLES_DIR)) << MBC_SAMPLES_DIR; }
 };
 
 std::vector<std::vector<std::string>> rows_of(db::Database& db, const char* table) {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <locale>
 #include <random>
 #include <string>
+
+#include "support/scoped_locale.h"
 
 namespace mbc {
 namespace {
@@ -358,19 +359,10 @@ void expect_locale_free() {
 }
 
 TEST(Locale, CommaDecimalCLocaleChangesNothing) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  const char* names[] = {"it_IT.UTF-8", "it_IT.utf8", "it_IT", "de_DE.UTF-8", "fr_FR.UTF-8"};
-  const char* chosen = nullptr;
-  for (const char* name : names) {
-    if (std::setlocale(LC_ALL, name) != nullptr) {
-      chosen = name;
-      break;
-    }
-  }
-  if (chosen == nullptr) GTEST_SKIP() << "no comma-decimal locale installed";
-  SCOPED_TRACE(chosen);
+  test::ScopedLocale comma(test::kCommaDecimalLocale);
+  ASSERT_TRUE(comma.installed()) << test::kCommaDecimalLocale
+                                 << " is missing: scripts/setup.sh generates it";
   expect_locale_free();
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 struct CommaPunct : std::numpunct<char> {
