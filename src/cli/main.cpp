@@ -3,8 +3,18 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "foundation/cp1252.h"
+#include "foundation/errors.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return mbc::run_cli(args, std::cout, std::cerr);
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return mbc::run_cli(args, std::cout, std::cerr);
+  } catch (...) {
+    // Outside a run (the commands around it): still a message and status 1.
+    const auto report = mbc::describe_current_exception();
+    std::cerr << "mbcedoxls-cli: Errore " << report.number << " "
+              << mbc::cp1252_to_utf8(report.description) << "\n";
+    return 1;
+  }
 }

@@ -6,10 +6,12 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
 #include "foundation/basic.h"
+#include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
 #include "foundation/runtime.h"
@@ -36,12 +38,19 @@ std::FILE* open_native(const std::filesystem::path& p, const char* mode) {
   return std::fopen(p.c_str(), mode);
 }
 
+// The run-time's number for a file that would not open (the errno of the failed open
+// gives the text).
 int open_error_number(const std::filesystem::path& p) {
   std::error_code ec;
   if (std::filesystem::is_directory(p, ec)) return kErrPathFileAccess;
   if (!std::filesystem::exists(p.parent_path(), ec)) return kErrPathNotFound;
   if (!std::filesystem::exists(p, ec)) return kErrFileNotFound;
   return kErrPermissionDenied;
+}
+
+[[noreturn]] void raise_open_error(const std::filesystem::path& p) {
+  const int errnum = errno;
+  raise_system_error(open_error_number(p), errnum, p.string());
 }
 
 }  // namespace
@@ -86,7 +95,7 @@ std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
   const std::string catalogue_name = join_suite_path(st.PERCORSOARCHIVI, "VDBASE.DAT");
   const auto catalogue = resolve_suite_path(catalogue_name);
   std::FILE* f = open_native(catalogue, "rb");
-  if (f == nullptr) raise_error(open_error_number(catalogue), catalogue.string());
+  if (f == nullptr) raise_open_error(catalogue);
   std::string entry(kCatalogueEntry, ' ');
   bool whole = std::fseek(f, (number - 1) * kCatalogueEntry, SEEK_SET) == 0 &&
                std::fread(entry.data(), 1, entry.size(), f) == entry.size();
@@ -135,6 +144,8 @@ std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
     replace_first(name, "%%", st.PROVINCIAOPEN);
     st.PROVINCIAOPEN.clear();
   }
+  // The catalogue is Windows-1252; the folders and the file system speak UTF-8.
+  name = cp1252_to_utf8(name);
   if (!with_folder) return name;
   return join_suite_path(st.PERCORSOARCHIVI, name);
 }
@@ -161,7 +172,7 @@ double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
   const auto path = resolve_suite_path(name);
   FileSlot& s = rt.files.slot(i);
   s.handle = open_native(path, mode == OpenMode::kReadWrite ? "r+b" : "rb");
-  if (s.handle == nullptr) raise_error(open_error_number(path), path.string());
+  if (s.handle == nullptr) raise_open_error(path);
   s.writable = mode == OpenMode::kReadWrite;
   s.text = false;
   s.path = path.string();
@@ -187,7 +198,7 @@ void FAIOPENIO(Runtime& rt, double n, TextMode mode) {
   }
   FileSlot& s = rt.files.slot(i);
   s.handle = open_native(path, mode == TextMode::kOutput ? "wb" : "rb");
-  if (s.handle == nullptr) raise_error(open_error_number(path), path.string());
+  if (s.handle == nullptr) raise_open_error(path);
   s.text = true;
   s.text_eof = false;
   s.writable = mode == TextMode::kOutput;
@@ -200,9 +211,14 @@ bool LINEINPUT(Runtime& rt, double n, std::string& line) {
   line.clear();
   int c = std::fgetc(s.handle);
   if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    if (c != '\r') line.push_back(static_cast<char>(c));
+  // A line ends at CR LF, at a lone CR (files saved by old Windows tools) or at LF.
+  while (c != EOF && c != '\n' && c != '\r') {
+    line.push_back(static_cast<char>(c));
     c = std::fgetc(s.handle);
+  }
+  if (c == '\r') {
+    const int next = std::fgetc(s.handle);
+    if (next != '\n' && next != EOF) std::ungetc(next, s.handle);
   }
   return true;
 }
@@ -275,8 +291,10 @@ void SCRIVIREC(Runtime& rt, double n, double r, const std::string& record) {
   if (std::fseek(s.handle, (record_number - 1) * s.length, SEEK_SET) != 0 ||
       std::fwrite(s.buffer.data(), 1, s.buffer.size(), s.handle) != s.buffer.size() ||
       std::fflush(s.handle) != 0) {
+    const int errnum = errno;
     std::clearerr(s.handle);
-    raise_error(kErrDeviceIo, s.path + ", record " + CStr(r));
+    raise_system_error(errnum == ENOSPC || errnum == EDQUOT ? kErrDiskFull : kErrDeviceIo, errnum,
+                       s.path + ", record " + CStr(r));
   }
 }
 

@@ -39,8 +39,8 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one well-formed UTF-8 sequence at `pos` (no overlong forms, no
-// surrogates, nothing above U+10FFFF). Returns its length, 0 when malformed.
+}  // namespace
+
 std::size_t decode_utf8(std::string_view s, std::size_t pos, char32_t& cp) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   std::size_t len = 0;
@@ -72,8 +72,6 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, char32_t& cp) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
-
-}  // namespace
 
 char cp1252_from_code_point(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);

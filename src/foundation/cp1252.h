@@ -16,6 +16,10 @@ std::string utf8_to_cp1252(std::string_view text);
 // The same, appended to `out`: loops that convert many values reuse one buffer.
 void append_utf8_as_cp1252(std::string& out, std::string_view text);
 
+// Decodes one well-formed UTF-8 sequence at `pos` (no overlong forms, no surrogates,
+// nothing above U+10FFFF) into `cp`. Returns its length, 0 when malformed.
+std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& cp);
+
 // The byte of a code point, or '?' when the code page has none.
 char cp1252_from_code_point(char32_t cp);
 

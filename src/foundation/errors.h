@@ -13,8 +13,10 @@ namespace mbc {
 enum ErrorNumber : int {
   kErrInvalidCall = 5,
   kErrOverflow = 6,
+  kErrOutOfMemory = 7,
   kErrSubscript = 9,
   kErrTypeMismatch = 13,
+  kErrInternal = 51,
   kErrBadFileName = 52,
   kErrFileNotFound = 53,
   kErrDeviceIo = 57,
@@ -34,11 +36,17 @@ enum ErrorNumber : int {
 // numbers outside the table.
 std::string_view error_description(int number);
 
+// The Italian text of a system error number (errno), Windows-1252: what the system
+// said went wrong, where the run-time's own text would only give the class of error.
+std::string_view system_error_text(int errnum);
+
 // A run-time error. description() is the table text, followed by the detail (file,
 // record) in parentheses when one was given. Texts are Windows-1252.
 class RunTimeError : public std::runtime_error {
  public:
   explicit RunTimeError(int number, std::string detail = {});
+  // The same with its own text in place of the table's.
+  RunTimeError(int number, std::string_view text, std::string detail);
   int number() const { return number_; }
   const std::string& description() const { return description_; }
   const std::string& detail() const { return detail_; }
@@ -50,6 +58,19 @@ class RunTimeError : public std::runtime_error {
 };
 
 [[noreturn]] void raise_error(int number, std::string detail = {});
+// Error `number` of the run-time with the system's reason `errnum` as its text (the
+// run-time's own for a missing file or folder), and the native path (UTF-8) it
+// happened on as its detail.
+[[noreturn]] void raise_system_error(int number, int errnum, const std::string& native_path);
+
+// The run-time's number and description of the exception being handled (call inside a
+// catch block): a RunTimeError as it is; std::bad_alloc error 7; a file-system error
+// the text of its system error and its paths; anything else error 51 with its what().
+struct ErrorReport {
+  int number;
+  std::string description;
+};
+ErrorReport describe_current_exception();
 
 // Ends the program: thrown after the messages that stop a run, caught once at the
 // top, where every archive file is closed and the process exits with `status`.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "foundation/cp1252.h"
+
 namespace mbc {
 namespace {
 
@@ -31,14 +33,30 @@ std::string slashes(std::string_view p) {
   return out;
 }
 
-bool equal_nocase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+// The characters of a file name: its UTF-8 code points, or its bytes as Windows-1252
+// when it is not UTF-8 (a name copied raw from Windows). Letters that Windows-1252 has
+// become its upper-case byte; every other character stays apart (offset past 0xFF), so
+// that two names of characters the code page lacks never fold together.
+std::u32string folded(std::string_view name) {
+  std::u32string out;
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(name, i, cp);
+    if (len == 0) {  // not UTF-8: the whole name is Windows-1252
+      out.clear();
+      for (const char c : name) out.push_back(static_cast<unsigned char>(cp1252_upper(c)));
+      return out;
+    }
+    const char byte = cp1252_from_code_point(cp);
+    out.push_back(byte != '?' || cp == U'?' ? static_cast<unsigned char>(cp1252_upper(byte))
+                                            : 0x100 + cp);
+    i += len;
   }
-  return true;
+  return out;
+}
+
+bool equal_nocase(const std::string& a, const std::string& b) {
+  return folded(a) == folded(b);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "foundation/settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,13 @@ std::string first_line(const std::string& suite_path) {
 void ensure_single_instance() {
   if (!acquire_single_instance())
     throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
+}
+
+// The folder a path file names, when the file and the folder exist; else empty.
+std::string path_file_folder(const char* path_file) {
+  if (!ESISTEFILE(path_file)) return {};
+  const std::string folder = cp1252_to_utf8(Trim(first_line(path_file)));
+  return folder_exists(folder) ? folder : std::string();
 }
 
 [[noreturn]] void configuration_error(Runtime& rt) {
@@ -150,6 +158,21 @@ void CARICACONFIGURAZIONE(Runtime& rt) {
       end_with_message(rt, "Cartella inesistente: " + utf8_to_cp1252(**chosen), kStyleCritical,
                        "Verdemar");
   }
+  if (st.archives_override.has_value() != st.programs_override.has_value()) {
+    // A folder named alone wins: the other comes from the next source that has it,
+    // never both from another installation.
+    const bool archives_given = st.archives_override.has_value();
+    std::string other = archives_given ? programs : archives;
+    if (!folder_exists(other))
+      other = path_file_folder(archives_given ? kProgramsPathFile : kArchivesPathFile);
+    if (other.empty())
+      end_with_message(rt, archives_given ? kMissingProgramsMessage : kMissingArchivesMessage,
+                       kStyleCritical, "Verdemar");
+    st.PERCORSOARCHIVI = archives_given ? archives : other;
+    st.PERCORSOPROGRAMMI = archives_given ? other : programs;
+    load_task_and_holder(rt);
+    return;
+  }
   if (!folder_exists(archives) || !folder_exists(programs)) return;
   st.PERCORSOARCHIVI = archives;
   if (st.PERCORSOARCHIVI.empty()) return;
@@ -184,9 +207,14 @@ void CreaDir(Runtime& rt, const std::string& suite_path) {
   rt.push("CreaDir");
   const fs::path p = resolve_suite_path(suite_path);
   std::error_code ec;
-  if (fs::create_directory(p, ec) || fs::is_directory(p)) return;  // an existing folder is fine
-  if (!fs::exists(p.parent_path())) raise_error(kErrPathNotFound, p.string());
-  raise_error(kErrPermissionDenied, p.string());
+  if (fs::create_directory(p, ec)) return;
+  const int errnum = ec.value();
+  std::error_code probe;
+  if (fs::is_directory(p, probe)) return;  // an existing folder is fine
+  if (!fs::exists(p.parent_path(), probe)) raise_system_error(kErrPathNotFound, errnum, p.string());
+  // A file of that name makes create_directory say "exists": what is wrong is that it
+  // is not a folder.
+  raise_system_error(kErrPermissionDenied, errnum == EEXIST ? ENOTDIR : errnum, p.string());
 }
 
 void COPIAFILE(Runtime& rt, const std::string& source, const std::string& destination) {
@@ -195,8 +223,11 @@ void COPIAFILE(Runtime& rt, const std::string& source, const std::string& destin
   const fs::path to = resolve_suite_path(destination);
   std::error_code ec;
   if (ESISTEFILE(destination)) fs::remove(to, ec);
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
-    raise_error(fs::exists(from) ? kErrPathFileAccess : kErrFileNotFound, from.string());
+  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+    std::error_code probe;
+    if (!fs::exists(from, probe)) raise_system_error(kErrFileNotFound, ENOENT, from.string());
+    raise_system_error(kErrPathFileAccess, ec.value(), from.string() + " -> " + to.string());
+  }
 }
 
 void INFORMAZIONIPROGETTO(Runtime& rt) {

@@ -37,7 +37,9 @@ StoredFolders read_stored_settings();
 StoredFolders parse_stored_settings(const std::string& utf8_text);
 
 // CARICACONFIGURAZIONE: folders from the command line or the stored settings, then
-// the task number and the installation holder's fiscal code.
+// the task number and the installation holder's fiscal code. A folder given alone on
+// the command line takes the other from the stored settings, else from its path file,
+// else ends the program with kMissing...Message.
 void CARICACONFIGURAZIONE(Runtime& rt);
 // CARICAPERCORSIVDP: folders from the suite's two path files.
 void CARICAPERCORSIVDP(Runtime& rt);
@@ -46,6 +48,14 @@ bool ESISTEFILE(const std::string& suite_path);
 void CreaDir(Runtime& rt, const std::string& suite_path);
 void COPIAFILE(Runtime& rt, const std::string& source, const std::string& destination);
 void INFORMAZIONIPROGETTO(Runtime& rt);
+
+// A folder given alone on the command line, and the other one found nowhere.
+inline constexpr const char* kMissingProgramsMessage =
+    "Manca la cartella dei programmi: indicarla con --programs, con PERCORSOPROGRAMMI nelle "
+    "impostazioni o nel file C:\\VDSTUDIO\\VDPERPRO.VDP.";
+inline constexpr const char* kMissingArchivesMessage =
+    "Manca la cartella degli archivi: indicarla con --archives, con PERCORSOARCHIVI nelle "
+    "impostazioni o nel file C:\\VDSTUDIO\\VDPERARK.VDP.";
 
 // The configuration message; shown before the program ends on a bad installation.
 inline constexpr const char* kConfigurationMessage =

@@ -84,6 +84,13 @@ int MAIN(RunContext& ctx, ExportWindowHost& window) {
       // Every procedure routes its run-time errors to the same report, which ends
       // the program; the ring of procedure names says where it happened.
       GESTIONEERRORE(rt, e.number(), e.description());
+    } catch (const ProgramEnd&) {
+      throw;
+    } catch (...) {
+      // Whatever else escapes a procedure (the system's file errors, memory) gets the
+      // same report rather than ending the process without a word.
+      const auto [number, description] = describe_current_exception();
+      GESTIONEERRORE(rt, number, description);
     }
   } catch (const ProgramEnd& end) {
     FINEPROGRAMMA(ctx);

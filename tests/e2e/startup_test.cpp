@@ -4,10 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
+#include "foundation/descriptors.h"
+#include "foundation/settings.h"
 #include "foundation/single_instance.h"
+#include "payslip/startup.h"
+#include "support/fake_interaction.h"
 #include "support/installation.h"
 #include "support/process.h"
+#include "support/repository_files.h"
 #include "support/scoped_env.h"
 #include "support/standard_files.h"
 
@@ -116,6 +125,111 @@ TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   release_single_instance();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "MBCEDOXLS: il programma e' gia' in esecuzione.\n");
+}
+
+// A folder given alone wins; the other comes from the stored settings, else from its
+// path file, never from the installation that file names for both.
+TEST_F(StartupTest, OneFolderGivenAloneWinsAndTheOtherComesFromTheNextSource) {
+  test::write_minimal_installation(inst);
+  fs::remove_all(inst.config_home() / "MONTEBRUNO");
+  const fs::path other = inst.root() / "ALTRA";  // an installation with nothing in it
+  fs::create_directories(other / "ARCHIVI");
+  fs::create_directories(other / "PROGRAMMI");
+  inst.put_path_files((other / "ARCHIVI").string(), (other / "PROGRAMMI").string());
+  auto r = run({"--archives", inst.archives().string(), "list"});
+  EXPECT_EQ(r.err, "Verdemar: Nessun dipendente da elaborare\n");
+
+  inst.put_stored_settings((other / "ARCHIVI").string(), inst.programs().string());
+  r = run({"--archives", inst.archives().string(), "list"});
+  EXPECT_EQ(r.err, "Verdemar: Nessun dipendente da elaborare\n");
+
+  fs::remove_all(inst.config_home() / "MONTEBRUNO");
+  fs::remove_all(inst.drive_c() / "VDSTUDIO");
+  r = run({"--archives", inst.archives().string(), "list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Verdemar: Manca la cartella dei programmi: indicarla con --programs, con "
+            "PERCORSOPROGRAMMI nelle impostazioni o nel file C:\\VDSTUDIO\\VDPERPRO.VDP.\n");
+  r = run({"--programs", inst.programs().string(), "list"});
+  EXPECT_EQ(r.err,
+            "Verdemar: Manca la cartella degli archivi: indicarla con --archives, con "
+            "PERCORSOARCHIVI nelle impostazioni o nel file C:\\VDSTUDIO\\VDPERARK.VDP.\n");
+}
+
+// Whatever escapes a procedure, not only the program's own errors, ends in the error
+// report with the procedure trace and status 1.
+class ThrowingWindow : public ExportWindowHost {
+ public:
+  explicit ThrowingWindow(std::function<void()> thrower) : thrower_(std::move(thrower)) {}
+  bool show_modal(RunContext& ctx) override {
+    ctx.rt.push("frmCedoStpXLS: Form_Load");
+    thrower_();
+    return true;
+  }
+
+ private:
+  std::function<void()> thrower_;
+};
+
+TEST_F(StartupTest, EverythingEscapingAProcedureReachesTheErrorReport) {
+  test::write_minimal_installation(inst, "30112026");
+  test::RepositoryFiles::standard().write(inst);
+  std::string company = inst.blank_record(test::kCompanies);
+  test::set_number(company, MBREPOSITORY::T001, 1);
+  test::set_field(company, MBREPOSITORY::T067, "0001");
+  inst.put_record(test::kCompanies, 1, company);
+  inst.put_record(test::kSectors, 1, "01");
+  std::string employee = inst.blank_record(test::kEmployees);
+  test::set_field(employee, MBREPOSITORY::P001, "0010010001");
+  inst.put_record(test::kEmployees, 1, employee);
+  inst.put_record(test::kExtraction, 1, test::extraction_record(1, 1, 1));
+  inst.put_record(test::kExtraction, 2, "9999999999");
+  test::ScopedEnv env(inst.environment());
+
+  const struct {
+    const char* what;
+    std::function<void()> thrower;
+    std::string first_line;
+  } cases[] = {
+      {"memory", [] { throw std::bad_alloc(); }, "Errore 7 Memoria esaurita"},
+      {"file system",
+       [] {
+         throw fs::filesystem_error("create_directory", fs::path("/srv/DATACEDO"),
+                                    std::make_error_code(std::errc::not_a_directory));
+       },
+       "Errore 75 Non e' una cartella (/srv/DATACEDO)"},
+      {"library", [] { throw std::out_of_range("vector::at"); },
+       "Errore 51 Errore interno (vector::at)"},
+      {"not an exception", [] { throw 42; }, "Errore 51 Errore interno"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::FakeInteraction ui;
+    RunContext ctx(ui);
+    ThrowingWindow window(c.thrower);
+    const int status = MAIN(ctx, window);
+    release_single_instance();
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].text.substr(0, ui.shown[0].text.find('\r')), c.first_line);
+    EXPECT_NE(ui.shown[0].text.find("\r\nfrmCedoStpXLS: Form_Load\r\n"), std::string::npos);
+    EXPECT_EQ(ui.shown[0].title, "Verdemar MBCEDOXLS");
+    EXPECT_EQ(ui.shown[1].text,
+              "CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\r\nLANCIARE RIPRISTINO TASK");
+  }
+}
+
+// The demo's settings name absolute folders, whatever folder it was generated from.
+TEST(Demo, SettingsNameAbsoluteFolders) {
+  const test::TempDir dir("mbc-demo");
+  const fs::path relative = fs::relative(dir.path() / "demo");
+  ASSERT_TRUE(relative.is_relative());
+  const auto r = test::run_process(MBC_MAKE_DEMO_PATH, {relative.string(), "3", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const StoredFolders folders = parse_stored_settings(
+      test::read_file(dir.path() / "demo" / "config" / "MONTEBRUNO" / "VERDEMAR.conf"));
+  EXPECT_EQ(fs::path(folders.archives), dir.path() / "demo" / "ARCHIVI");
+  EXPECT_EQ(fs::path(folders.programs), dir.path() / "demo" / "PROGRAMMI");
 }
 
 TEST(CommandLine, HelpAndUsage) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "foundation/archive_files.h"
 #include "foundation/errors.h"
@@ -163,6 +165,50 @@ TEST_F(ArchiveFilesTest, NamesFromWindowsAreFoundWithoutRegardToCase) {
   FAIOPEN(rt, 1);
   LEGGIREC(rt, 1, 1);
   EXPECT_EQ(rt.files.buffer(1), "0123456789");
+}
+
+// The catalogue is Windows-1252; a folder copied to this system names its files in
+// UTF-8, in any case, accented capitals included.
+TEST_F(ArchiveFilesTest, CatalogueNamesWithAccentsAreFoundInUtf8Folders) {
+  inst.declare_file(7, "CITT\xC0.DAT", 6);  // CITTÀ.DAT
+  inst.declare_file(8, "PER\xD2.DAT", 6);   // PERÒ.DAT
+  std::ofstream(inst.archives() / "CITT\xC3\x80.DAT", std::ios::binary) << "SETTE!";
+  std::ofstream(inst.archives() / "per\xC3\xB2.dat", std::ios::binary) << "OTTO!!";
+  FAIOPEN(rt, 7);
+  LEGGIREC(rt, 7, 1);
+  EXPECT_EQ(rt.files.buffer(7), "SETTE!");
+  FAIOPEN(rt, 8);
+  LEGGIREC(rt, 8, 1);
+  EXPECT_EQ(rt.files.buffer(8), "OTTO!!");
+}
+
+// A text line ends at CR LF, at LF, and at a lone CR.
+TEST_F(ArchiveFilesTest, LineInputEndsALineAtEveryLineEnd) {
+  inst.declare_file(364, "SCORP.TXT", 0);
+  std::ofstream(inst.archives() / "SCORP.TXT", std::ios::binary) << "UNO\rDUE\r\nTRE\nQUATTRO\r";
+  FAIOPENIO(rt, 364, TextMode::kInput);
+  std::vector<std::string> lines;
+  for (std::string line; LINEINPUT(rt, 364, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"UNO", "DUE", "TRE", "QUATTRO"}));
+}
+
+// The run-time's number, the system's reason in Italian, the path.
+TEST_F(ArchiveFilesTest, OpenErrorsSayWhatTheSystemSaid) {
+  inst.declare_file(1, "UNO.DAT", 10);
+  inst.declare_file(2, "UNO.DAT/DENTRO.DAT", 10);
+  inst.declare_file(3, "MANCA.DAT", 10);
+  inst.put_record(1, 1, "X");
+  auto description_of = [&](int file) {
+    try {
+      FAIOPEN(rt, file);
+    } catch (const RunTimeError& e) {
+      return std::to_string(e.number()) + " " + e.description();
+    }
+    return std::string();
+  };
+  const std::string a = inst.archives().string();
+  EXPECT_EQ(description_of(2), "53 Non e' una cartella (" + a + "/UNO.DAT/DENTRO.DAT)");
+  EXPECT_EQ(description_of(3), "53 Impossibile trovare il file (" + a + "/MANCA.DAT)");
 }
 
 }  // namespace

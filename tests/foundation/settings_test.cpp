@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,9 +9,12 @@
 #include "foundation/paths.h"
 #include "foundation/runtime.h"
 #include "foundation/settings.h"
+#include "foundation/single_instance.h"
 #include "support/fake_interaction.h"
+#include "support/installation.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
+#include "support/standard_files.h"
 
 namespace mbc {
 namespace {
@@ -61,6 +65,89 @@ TEST(SuitePaths, CaseInsensitiveLookupFindsCopiedFolders) {
   EXPECT_EQ(find_existing(root / "VERDEMAR" / "ARCHIVI" / "VDPRES.MDB"),
             root / "Verdemar" / "Archivi" / "VdPres.mdb");
   EXPECT_EQ(find_existing(root / "VERDEMAR" / "NONE.MDB"), root / "VERDEMAR" / "NONE.MDB");
+}
+
+// The folder lookup ignores the case of the Windows-1252 letters of UTF-8 names too.
+TEST(SuitePaths, CaseInsensitiveLookupFoldsAccentedLetters) {
+  const test::TempDir dir("mbc-paths");
+  const fs::path& root = dir.path();
+  fs::create_directories(root / "Societ\xC3\xA0" / "Archivi");  // Società
+  std::ofstream(root / "Societ\xC3\xA0" / "Archivi" / "Perci\xC3\xB2.dat") << "x";
+  EXPECT_EQ(find_existing(root / "SOCIET\xC3\x80" / "ARCHIVI" / "PERCI\xC3\x92.DAT"),
+            root / "Societ\xC3\xA0" / "Archivi" / "Perci\xC3\xB2.dat");
+  // Letters the code page lacks stay apart: Cyrillic is not folded into "?".
+  fs::create_directories(root / "\xD0\x9C\xD0\xB8\xD1\x80");  // Мир
+  EXPECT_EQ(find_existing(root / "\xD0\x94\xD0\xBE\xD0\xBC"),
+            root / "\xD0\x94\xD0\xBE\xD0\xBC");  // Дом
+}
+
+TEST(SystemErrors, EachReasonHasItsOwnText) {
+  const struct {
+    int errnum;
+    const char* text;
+  } cases[] = {
+      {EACCES, "Autorizzazione negata"},
+      {ENOTDIR, "Non e' una cartella"},
+      {EISDIR, "E' una cartella"},
+      {ENOSPC, "Disco pieno"},
+      {EDQUOT, "Quota del disco superata"},
+      {EROFS, "File system di sola lettura"},
+      {EIO, "Errore di I/O sulla periferica"},
+      {ENAMETOOLONG, "Nome troppo lungo"},
+      {ELOOP, "Troppi collegamenti simbolici"},
+      {EMFILE, "Troppi file aperti"},
+      {EEXIST, "Esiste gi\xE0"},
+      {0, "Errore del sistema"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(system_error_text(c.errnum), c.text) << c.errnum;
+}
+
+TEST(FileRoutines, CreaDirSaysWhyItFailed) {
+  const test::TempDir dir("mbc-files");
+  test::FakeInteraction ui;
+  Runtime rt(ui);
+  std::ofstream(dir.path() / "DATACEDO") << "un file";
+  try {
+    CreaDir(rt, (dir.path() / "DATACEDO").string());
+    ADD_FAILURE() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrPermissionDenied);
+    EXPECT_EQ(e.description(), "Non e' una cartella (" + (dir.path() / "DATACEDO").string() + ")");
+  }
+  try {
+    CreaDir(rt, (dir.path() / "MANCA" / "SUB").string());
+    ADD_FAILURE() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrPathNotFound);
+    EXPECT_EQ(e.description(),
+              "Impossibile trovare il percorso (" + (dir.path() / "MANCA" / "SUB").string() + ")");
+  }
+}
+
+// The task number and the holder's fiscal code as the installation's files give them.
+TEST(Configuration, TaskNumberAndHolderFiscalCodeComeFromTheirFiles) {
+  const test::TempDir dir("mbc-config");
+  test::Installation inst(dir.path());
+  test::write_minimal_installation(inst);
+  // Characters 31-41 are the fiscal code; 30 and 42 are there to be left out.
+  inst.put_record(test::kHolder, 1, std::string(29, 'N') + "Q" + " ab1234567z" + "W");
+  inst.put_task_file("7 POSTAZIONE");
+  test::ScopedEnv env(inst.environment());
+  {
+    test::FakeInteraction ui;
+    Runtime rt(ui);
+    CARICACONFIGURAZIONE(rt);
+    release_single_instance();
+    EXPECT_EQ(rt.settings.PERCORSOARCHIVI, inst.archives().string());
+    EXPECT_EQ(rt.settings.CODFISCSTUDIO, "AB1234567Z");
+    EXPECT_EQ(rt.settings.NUMEROTASK, "7");
+  }
+  fs::remove(inst.drive_c() / "MBSTASK" / "MBSTASK.INI");
+  test::FakeInteraction ui;
+  Runtime rt(ui);
+  CARICACONFIGURAZIONE(rt);
+  release_single_instance();
+  EXPECT_EQ(rt.settings.NUMEROTASK, "");
 }
 
 TEST(FileRoutines, CreaDirAndCopiaFile) {

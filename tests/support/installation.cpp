@@ -26,7 +26,9 @@ std::string fit(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-Installation::Installation(fs::path root) : root_(std::move(root)) {
+// Absolute, so that the settings and path files it writes name the folders from
+// wherever the program is started.
+Installation::Installation(fs::path root) : root_(fs::absolute(root).lexically_normal()) {
   fs::create_directories(archives());
   fs::create_directories(programs());
   fs::create_directories(drive_c());

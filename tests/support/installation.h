@@ -16,6 +16,7 @@ namespace mbc::test {
 
 class Installation {
  public:
+  // `root` may be relative: it is made absolute at once.
   explicit Installation(std::filesystem::path root);
 
   const std::filesystem::path& root() const { return root_; }

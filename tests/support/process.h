@@ -15,7 +15,8 @@ struct ProcessResult {
 };
 
 // Runs `program` with `args`, the current environment plus `env`, and no standard
-// input; collects stdout, stderr and the exit status.
+// input; collects stdout, stderr and the exit status. A child of root runs without the
+// capabilities that bypass file modes, so read-only files stay read-only to it.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env = {});
 
