@@ -150,6 +150,7 @@ void print_report(std::ostream& out, const CliExportHost& host, const ConsoleInt
     out << "  file " << f.name << ": " << f.rows << " righe\n";
   for (const auto& s : host.report.skipped)
     out << "  escluso " << s.employee << ": " << s.reason << "\n";
+  for (const auto& n : host.report.notes) out << "  nota: " << n << "\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
 }
 
@@ -168,6 +169,9 @@ bool write_json_report(const std::string& path, int status, const CliExportHost&
     out << (i ? ", " : "") << "{\"employee\": " << json_text(s.employee)
         << ", \"reason\": " << json_text(s.reason) << "}";
   }
+  out << "],\n  \"notes\": [";
+  for (std::size_t i = 0; i < host.report.notes.size(); ++i)
+    out << (i ? ", " : "") << json_text(host.report.notes[i]);
   out << "],\n  \"warnings\": [";
   for (std::size_t i = 0; i < ui.warnings().size(); ++i)
     out << (i ? ", " : "") << json_text(ui.warnings()[i]);

@@ -1,5 +1,6 @@
 #include "export/export_window.h"
 
+#include <map>
 #include <utility>
 
 #include "export/body_rows.h"
@@ -37,6 +38,21 @@ bool digits_only(std::string_view s) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return !s.empty();
+}
+
+// The company record into DITX$ and, with it, the company's sector record into SETX$:
+// the tail reads both, and a sector left from another company would give this one
+// its contribution figures and titles.
+void read_company(Runtime& rt, double company) {
+  LEGGIREC(rt, archive::kCompanies, company);
+  rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
+  const double sector = RepoRN(rt, T067);
+  if (sector > 0) {
+    LEGGIREC(rt, archive::kSectors, sector);
+  } else {
+    rt.files.buffer(archive::kSectors).assign(rt.files.buffer(archive::kSectors).size(), ' ');
+  }
+  rt.buffers[Buffer::SETX] = rt.files.buffer(archive::kSectors);
 }
 
 // Rows of a file, its title line not counted.
@@ -172,18 +188,22 @@ bool ExportWindow::cmdSalvaCedo_Click() {
 
 void ExportWindow::mark_export_record() {
   Runtime& rt = ctx_.rt;
-  FAIOPEN(rt, archive::kExportMarks, OpenMode::kReadWrite);
+  // Read first and opened for writing only when the record must change: a marks file
+  // that already holds the mark may be read-only.
+  FAIOPEN(rt, archive::kExportMarks);
   std::string& record = rt.files.buffer(archive::kExportMarks);
   if (LEGGIREC(rt, archive::kExportMarks, 35) == 1 || record.size() < 80) {
     // A record that is not there whole is left alone rather than extended.
     rt.ui.warning("L'archivio 138 non ha il record 35 completo: non viene aggiornato.",
                   kStyleExclamation, "Verdemar");
   } else if (Val(Mid(record, 77, 4)) != 3456) {
-    overwrite(record, 77, "3456");
-    overwrite(record, 41, "000000");
-    overwrite(record, 49, "000000");
-    overwrite(record, 57, "000000");
-    SCRIVIREC(rt, archive::kExportMarks, 35);
+    std::string marked = record;
+    overwrite(marked, 77, "3456");
+    overwrite(marked, 41, "000000");
+    overwrite(marked, 49, "000000");
+    overwrite(marked, 57, "000000");
+    FAIOPEN(rt, archive::kExportMarks, OpenMode::kReadWrite);
+    SCRIVIREC(rt, archive::kExportMarks, 35, marked);
   }
   CHIUDIFILE(rt, archive::kExportMarks);
 }
@@ -217,6 +237,23 @@ void ExportWindow::sort_list() {
   }
 }
 
+void ExportWindow::find_companies_with_groups() {
+  companies_with_groups_.clear();
+  const TipoStampa kind = opts.TipoStampaScelto;
+  if (kind != TipoStampa::kSottoditta && kind != TipoStampa::kReparto) return;
+  std::map<double, double> first_group;
+  for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+    const EntryEstrazione& e = ctx_.elenco[i];
+    const double group = kind == TipoStampa::kReparto ? e.NumReparto : Val(e.CodGruppo);
+    const auto [at, added] = first_group.emplace(e.Ditta, group);
+    if (!added && at->second != group) companies_with_groups_.insert(e.Ditta);
+  }
+  for (const double company : companies_with_groups_) {
+    report.notes.push_back("la ditta " + Right("000" + CStr(company), 3) +
+                           " ha piu' gruppi: un file per gruppo, con il gruppo dopo \"_\"");
+  }
+}
+
 void ExportWindow::open_output(double company, double group) {
   if (out_) {
     out_->commit();
@@ -228,10 +265,10 @@ void ExportWindow::open_output(double company, double group) {
   if (opts.CheckMMAGG) prefix += "_AGG";
   NomeFileCedo = prefix + Right("000" + CStr(company), 3) + Left(opts.txtmmaaced, 2) +
                  Right(opts.txtmmaaced, 4);
-  // Two groups of one company must not share a file name: the later would replace the
-  // earlier.
-  if (opts.TipoStampaScelto == TipoStampa::kSottoditta ||
-      opts.TipoStampaScelto == TipoStampa::kReparto)
+  // Two groups of one company must not share a file name (the later would replace the
+  // earlier): a company with more than one group in the run gets one file per group,
+  // its group after "_"; a company with one group keeps the plain name.
+  if (companies_with_groups_.count(company) != 0)
     NomeFileCedo += "_" + Right("000" + CStr(group), 3);
   NomeFileCedo += ".TXT";
   const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
@@ -255,8 +292,7 @@ void ExportWindow::write_employee(long i) {
     report.skipped.push_back({cp1252_to_utf8(e.DescDipendente), "dipendente inesistente"});
     return;
   }
-  LEGGIREC(rt, archive::kCompanies, e.Ditta);
-  rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
+  read_company(rt, e.Ditta);
 
   const std::string mm = Left(opts.txtmmaaced, 2);
   const std::string yyyy = Right(opts.txtmmaaced, 4);
@@ -324,6 +360,7 @@ void ExportWindow::CREAFILECEDOXLS() {
   mark_export_record();
   ws.reset();
   sort_list();
+  find_companies_with_groups();
 
   const std::string mm = Left(opts.txtmmaaced, 2);
   const std::string yyyy = Right(opts.txtmmaaced, 4);

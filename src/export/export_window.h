@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ExportReport {
   };
   std::vector<File> files;
   std::vector<Skipped> skipped;
+  std::vector<std::string> notes;  // what the user should know about the files, UTF-8
   bool completed = false;
 };
 
@@ -65,6 +67,8 @@ class ExportWindow {
   void CREAFILECEDOXLS();
   void mark_export_record();
   void sort_list();
+  // The companies that have more than one group in a "Sottoditta" or "Reparto" run.
+  void find_companies_with_groups();
   void open_output(double company, double group);
   void write_employee(long i);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
@@ -84,6 +88,7 @@ class ExportWindow {
   std::string RecordStorico;
   int RicercaAnniPrec = 0;
   bool body_overflow_told_ = false;  // the current file's long row was reported
+  std::set<double> companies_with_groups_;
 };
 
 }  // namespace mbc

@@ -81,7 +81,10 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
   const auto v = [&rt](const FieldDescriptor& d) { return RepoRN(rt, d); };
   const auto text = [&rt](const FieldDescriptor& d) { return RepoRF(rt, d); };
   const bool current_processing = Mid(processing_record, 9, 1) == "0";
-  const std::string processing_period = Mid(processing_record, 3, 6);
+  // Month and year are those of the exported period (DataElab, moved to the chosen
+  // month by the export run), not the processing record's: exporting an earlier month
+  // must see that month's leavers as leaving in it.
+  const std::string exported_period = Mid(ws.DataElab, 3, 6);
 
   // 1. Plain copies.
   t.slot(1) = text(P112);
@@ -258,11 +261,11 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
   t.add(31, v(P257));
 
   // 16. Severance paid this month: always without a leaving date, else only when the
-  // employee left in the processing month.
+  // employee left in the exported month.
   const double severance = v(Q657) + v(Q277) + v(Q648) + v(Q649) + v(Q650) + v(Q652) + v(Q665) +
                            v(Q651) + v(Q653) + v(Q668) + v(Q741);
   const bool no_leaving = v(P017) == 0;
-  const bool left_this_month = Mid(RepoR(rt, P017), 3, 6) == processing_period;
+  const bool left_this_month = Mid(RepoR(rt, P017), 3, 6) == exported_period;
   if (no_leaving || left_this_month) t.add(32, severance);
 
   // 17.
@@ -324,7 +327,7 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
   const bool write_detail = no_leaving || left_this_month || v(P256) + v(P240) != 0;
   if (write_detail) {
     t.set_amount(53, v(Q174));
-    if (no_leaving && Mid(processing_record, 3, 2) != "12") t.slot(53) = "0";
+    if (no_leaving && Mid(exported_period, 1, 2) != "12") t.slot(53) = "0";
     t.set_amount(54, v(Q657) + v(Q277));
     t.set_amount(55, v(Q651));
     t.set_amount(56, v(Q648));

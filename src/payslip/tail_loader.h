@@ -14,7 +14,8 @@ namespace mbc {
 // the caller resets the working set before each payslip (individual output) or each
 // summary group. `holder_record` is record 1 of archive 395 as read at window load
 // (its first 30 characters are the installation holder's name); `processing_record`
-// is record 1 of archive 6 (characters 3-8 MMYYYY, 9 the kind of processing).
+// is record 1 of archive 6, of which only character 9 (the kind of processing) is
+// read: the month and year compared with leaving dates are those of ws.DataElab.
 // Always returns true.
 bool CaricaCodaCedolino(RunContext& ctx, std::string_view holder_record,
                         std::string_view processing_record);

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "foundation/basic.h"
+#include "foundation/cp1252.h"
+#include "foundation/descriptors.h"
 #include "support/demo_installation.h"
 #include "support/jet_writer.h"
 #include "support/process.h"
@@ -82,6 +84,26 @@ class ExportTest : public ::testing::TestWithParam<DbKind> {
     return test::run_cli(args, env);
   }
   fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
+
+  // Record `n` of archive `file` as the installation holds it.
+  std::string record_of(int file, long n) const {
+    const auto length = static_cast<std::size_t>(inst->record_length(file));
+    return read_file(inst->file_path(file))
+        .substr(static_cast<std::size_t>(n - 1) * length, length);
+  }
+  // The month's history database holding only `record` (an employee record, Windows-1252)
+  // under its own employee code.
+  void store_history(const std::string& yyyymm, const std::string& record) {
+    test::FixtureTable t = test::cedstorico_table();
+    t.rows.push_back({record.substr(2, 10), yyyymm, "0", cp1252_to_utf8(record)});
+    test::write_database(GetParam(), inst->archives() / ("VD" + yyyymm + ".MDB"), {t});
+  }
+  void rewrite_extraction(const std::vector<std::string>& records) {
+    fs::remove(inst->file_path(test::kExtraction));
+    long n = 1;
+    for (const auto& r : records) inst->put_record(test::kExtraction, n++, r);
+    inst->put_record(test::kExtraction, n, "9999999999");
+  }
 
   fs::path root;
   std::unique_ptr<test::Installation> inst;
@@ -185,6 +207,8 @@ TEST_P(ExportTest, SameFilesByteForByteOnEveryRun) {
   EXPECT_EQ(read_file(out_dir() / "CEDO002112026.TXT"), first);
 }
 
+// A company with one group keeps the plain name; only a company with more than one
+// group in the run gets a file per group, and the report says so.
 TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
   const struct {
     const char* kind;
@@ -192,11 +216,11 @@ TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
   } cases[] = {
       {"ditta", {"RIEPD001112026.TXT", "RIEPD002112026.TXT", "RIEPD003112026.TXT"}},
       {"sottoditta",
-       {"RIEPS001112026_001.TXT", "RIEPS001112026_002.TXT", "RIEPS002112026_001.TXT",
-        "RIEPS003112026_001.TXT"}},
+       {"RIEPS001112026_001.TXT", "RIEPS001112026_002.TXT", "RIEPS002112026.TXT",
+        "RIEPS003112026.TXT"}},
       {"reparto",
-       {"RIEPR001112026_010.TXT", "RIEPR001112026_020.TXT", "RIEPR002112026_010.TXT",
-        "RIEPR003112026_010.TXT"}},
+       {"RIEPR001112026_010.TXT", "RIEPR001112026_020.TXT", "RIEPR002112026.TXT",
+        "RIEPR003112026.TXT"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -204,6 +228,12 @@ TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
     const auto r = run({"--kind", c.kind});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in(out_dir()), c.files);
+    const bool split = std::string(c.kind) != "ditta";
+    EXPECT_EQ(r.out.find("  nota: la ditta 001 ha piu' gruppi: un file per gruppo, con il "
+                         "gruppo dopo \"_\"\n") != std::string::npos,
+              split)
+        << r.out;
+    EXPECT_EQ(r.out.find("la ditta 002"), std::string::npos) << r.out;
     const auto lines = lines_of(read_file(out_dir() / c.files[0]));
     const auto titles = test::columns_of(lines[0]);
     EXPECT_EQ(titles[22], "TIPO RIEPILOGO");
@@ -363,6 +393,123 @@ TEST_P(ExportTest, ExtraMonthUsesItsOwnFilesAndHistoryKind) {
   EXPECT_NE(r.out.find("  file CEDO_AGG001112026.TXT: 0 righe\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  escluso 0001 ROSSI MARIO : nessun cedolino memorizzato per il periodo\n"),
             std::string::npos);
+}
+
+// The sector record is the company's own: S004 set only in company 3's sector record
+// gives the SSN contribution title and label to company 3's file alone.
+TEST_P(ExportTest, EachCompanyReadsItsOwnSectorRecord) {
+  std::string sector = record_of(test::kSectors, 3);
+  test::set_number(sector, MBREPOSITORY::S004, 1.5);
+  inst->put_record(test::kSectors, 3, sector);
+  ASSERT_EQ(run().status, 0);
+  for (const char* name : {"CEDO001112026.TXT", "CEDO002112026.TXT", "CEDO003112026.TXT"}) {
+    SCOPED_TRACE(name);
+    const auto lines = lines_of(read_file(out_dir() / name));
+    const bool own = std::string(name) == "CEDO003112026.TXT";
+    EXPECT_EQ(lines[0].find(";IMPONIBILE CONT.SSN;") != std::string::npos, own);
+  }
+}
+
+// Separators and line breaks inside archive texts become blanks in the row; every row
+// keeps its columns.
+TEST_P(ExportTest, SeparatorsInsideArchiveTextsDoNotMoveColumns) {
+  std::string company = record_of(test::kCompanies, 1);
+  test::set_field(company, MBREPOSITORY::T002, "ROSSI; BIANCHI SNC");
+  test::set_field(company, MBREPOSITORY::T004, "VIA\r\nROMA;1");
+  inst->put_record(test::kCompanies, 1, company);
+  ASSERT_EQ(run().status, 0);
+  const auto plain = lines_of(read_file(out_dir() / "CEDO002112026.TXT"));
+  const auto lines = lines_of(read_file(out_dir() / "CEDO001112026.TXT"));
+  ASSERT_EQ(lines.size(), 15u);
+  const auto f = test::columns_of(lines[1]);
+  EXPECT_EQ(f.size(), test::columns_of(plain[1]).size());
+  EXPECT_EQ(f[1], "ROSSI  BIANCHI SNC");
+  EXPECT_EQ(f[3], "VIA  ROMA 1");
+}
+
+// Column of tail slot `slot` (individual rows) counted back from the legend: the 31
+// day groups, then the 60 tail columns in which slots 18 to 34 sit at their own
+// number and slots 53-58 at 48-53.
+std::string tail_slot(const std::vector<std::string>& f, int slot) {
+  const std::size_t tail = f.size() - 1 - 31 * 13 - 60;
+  const int at = slot <= 34 ? slot : slot - 5;
+  return f[tail + static_cast<std::size_t>(at)];
+}
+
+// Exporting October while November is being processed: an employee who left in
+// October gets the severance of the month (slot 32) and its detail (slot 54).
+TEST_P(ExportTest, EarlierMonthSeesItsOwnLeavers) {
+  std::string employee = record_of(test::kEmployees, 2);
+  test::set_field(employee, MBREPOSITORY::P017, "15102026");
+  test::set_number(employee, MBREPOSITORY::Q657, 1000);
+  store_history("202610", employee);
+  const auto r = run({"--payslip", "10/2026", "--attendance", "10/2026"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(read_file(out_dir() / "CEDO001102026.TXT"));
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  const auto f = test::columns_of(lines[1]);
+  EXPECT_EQ(tail_slot(f, 32), "1000,00");
+  EXPECT_EQ(tail_slot(f, 54), "1000,00");
+}
+
+// Slot 53 is written only for December: exporting December 2025 while November 2026
+// is processed moves the processing date into December.
+TEST_P(ExportTest, DecemberOfAnEarlierYearWritesSlot53) {
+  std::string employee = record_of(test::kEmployees, 2);
+  test::set_number(employee, MBREPOSITORY::Q174, 50);
+  store_history("202512", employee);
+  store_history("202611", employee);
+  ASSERT_EQ(run({"--payslip", "12/2025"}).status, 0);
+  auto f = test::columns_of(lines_of(read_file(out_dir() / "CEDO001122025.TXT"))[1]);
+  EXPECT_EQ(tail_slot(f, 53), "50,00");
+  ASSERT_EQ(run().status, 0);
+  f = test::columns_of(lines_of(read_file(out_dir() / "CEDO001112026.TXT"))[1]);
+  EXPECT_EQ(tail_slot(f, 53), "0,00");
+}
+
+// "Individuale" walks the extraction as it is: company 2 before company 1.
+TEST_P(ExportTest, IndividualKeepsTheExtractionOrder) {
+  rewrite_extraction({test::extraction_record(2, 1, 20), test::extraction_record(1, 1, 1),
+                      test::extraction_record(1, 2, 2)});
+  const auto r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto second = r.out.find("  file CEDO002112026.TXT: 1 righe\n");
+  const auto first = r.out.find("  file CEDO001112026.TXT: 2 righe\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(second, first) << r.out;
+}
+
+// A marks file that already holds the mark is only read: read-only, it stops nothing.
+// One that must change and cannot says why.
+TEST_P(ExportTest, ReadOnlyMarksFileIsWrittenOnlyWhenItMustChange) {
+  const fs::path marks = inst->file_path(test::kExportMarks);
+  std::string record = record_of(test::kExportMarks, 35);
+  fs::permissions(marks, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(
+      r.err.find("Verdemar MBCEDOXLS: Errore 70 Autorizzazione negata (" + marks.string() + ")\n"),
+      std::string::npos)
+      << r.err;
+  fs::permissions(marks, fs::perms::owner_write, fs::perm_options::add);
+  record.replace(76, 4, "3456");
+  inst->put_record(test::kExportMarks, 35, record);
+  fs::permissions(marks, fs::perms::owner_write, fs::perm_options::remove);
+  r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(record_of(test::kExportMarks, 35), record);
+}
+
+// The system's reason, in Italian, after the run-time's number.
+TEST_P(ExportTest, OutputFolderThatIsAFileSaysSo) {
+  std::ofstream(out_dir()) << "x";
+  const auto r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Verdemar MBCEDOXLS: Errore 70 Non e' una cartella (" + out_dir().string() +
+                       ")\n"),
+            std::string::npos)
+      << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, ExportTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),

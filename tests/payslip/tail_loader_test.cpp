@@ -58,9 +58,8 @@ class TailLoaderTest : public ::testing::Test {
 };
 
 TEST_F(TailLoaderTest, SetsAndRestoresTheHourglassAndTracesItself) {
-  ui.busy_now = false;
   load();
-  EXPECT_FALSE(ui.busy_now);
+  EXPECT_EQ(ui.busy_changes, (std::vector<bool>{true, false}));
   EXPECT_EQ(ctx.rt.trace.slot(ctx.rt.trace.index()), "CaricaCodaCedolino");
 }
 
@@ -491,6 +490,30 @@ const NetPayCase kNetPayCases[] = {
     {"negative net pay", -1234.56, 0, {"-1", "-2", "-3", "-5", "0", "0"}, "-2390441", "-1234.56"},
     {"P093 set: no breakdown", 1234.56, 1, {"0", "0", "0", "0", "0", "0"}, "2390441", "1234.56"},
 };
+
+// Exporting another month than the one processed: the leaving month and December are
+// those of the exported period (DataElab); the processing record gives only its kind.
+TEST_F(TailLoaderTest, ExportedPeriodDecidesLeaversAndDecember) {
+  processing = "301120260" + std::string(20, ' ');
+  ctx.ws.DataElab = "31102026";
+  set_text(P017, "15102026");
+  set(Q657, 1);
+  set(Q174, 1.5);
+  load();
+  EXPECT_EQ(slot(32), "1.00");
+  EXPECT_EQ(slots(53, 54), (std::vector<std::string>{"1.50", "1.00"}));
+
+  clear_records();
+  ctx.ws.reset();
+  ctx.ws.DataElab = "31122025";
+  set(Q174, 1.5);
+  load();
+  EXPECT_EQ(slot(53), "1.50");
+  ctx.ws.reset();
+  ctx.ws.DataElab = "30112026";
+  load();
+  EXPECT_EQ(slot(53), "0");
+}
 
 TEST_F(TailLoaderTest, NetPayBreakdownAndFormerCurrency) {
   for (const auto& c : kNetPayCases) {

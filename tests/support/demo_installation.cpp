@@ -291,10 +291,8 @@ std::vector<FixtureTable> presence_tables(const std::vector<Employee>& employees
                     {"1208", "Immacolata"},
                     {"1225", "Natale"},
                     {"1226", "Santo Stefano"}};
-  FixtureTable gruppi{"GRUPPI",
-                      {{"GRUP_0", ColumnType::Text, 10}, {"GRUP_1", ColumnType::Text, 50}},
-                      {"GRUP_0"},
-                      {{"UFF", "Uffici"}, {"PROD", "Produzione"}}};
+  FixtureTable gruppi = gruppi_table();
+  gruppi.rows = {{"UFF", "Uffici"}, {"PROD", "Produzione"}};
   return {presenze, gruppi, giustificativi, festivita};
 }
 

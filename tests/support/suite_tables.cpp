@@ -28,6 +28,11 @@ FixtureTable festivita_table() {
       "FESTIVITA", {{"FEST_0", ColumnType::Text, 4}, {"FEST_1", ColumnType::Text, 50}}, {"FEST_0"}};
 }
 
+FixtureTable gruppi_table() {
+  return {
+      "GRUPPI", {{"GRUP_0", ColumnType::Text, 10}, {"GRUP_1", ColumnType::Text, 50}}, {"GRUP_0"}};
+}
+
 FixtureTable cedstorico_table() {
   return {"CEDSTORICO",
           {{"KDIPENDENTE", ColumnType::Text, 10},

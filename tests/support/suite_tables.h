@@ -1,6 +1,7 @@
 #pragma once
 // The suite's database tables as the fixtures write them, without rows: the attendance
-// database's PRESENZE, GIUSTIFICATIVI and FESTIVITA, and the history's CEDSTORICO.
+// database's PRESENZE, GIUSTIFICATIVI, FESTIVITA and GRUPPI, and the history's
+// CEDSTORICO.
 // Callers add the rows (or a row generator) their case needs.
 
 #include "support/jet_writer.h"
@@ -14,6 +15,8 @@ FixtureTable presenze_table();
 FixtureTable giustificativi_table();
 // FEST_0 MMDD, FEST_1 name; CHIAVE (FEST_0).
 FixtureTable festivita_table();
+// GRUP_0 code, GRUP_1 description; CHIAVE (GRUP_0).
+FixtureTable gruppi_table();
 // KDIPENDENTE, KPERIODO, KTIPOELAB, CED_DIPE (memo); CHIAVE on the first three.
 FixtureTable cedstorico_table();
 

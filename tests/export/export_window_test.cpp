@@ -1,0 +1,121 @@
+// The checks and the question before an export run, over a real installation; the
+// question is answered "No", so nothing is written.
+
+#include "export/export_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/cp1252.h"
+#include "payslip/startup.h"
+#include "support/fake_interaction.h"
+#include "support/installation.h"
+#include "support/process.h"
+#include "support/sqlite_writer.h"
+#include "support/standard_files.h"
+#include "support/suite_tables.h"
+
+namespace mbc {
+namespace {
+
+class ExportWindowTest : public ::testing::Test {
+ protected:
+  ExportWindowTest() : dir("mbc-window"), inst(dir.path()), ctx(ui) {
+    test::write_minimal_installation(inst, "15112026");
+    test::write_database(test::DbKind::Sqlite, inst.archives() / PresenceDatabase::kFileName,
+                         {test::presenze_table(), test::gruppi_table(),
+                          test::giustificativi_table(), test::festivita_table()});
+    ctx.rt.settings.PERCORSOARCHIVI = inst.archives().string();
+    ctx.rt.settings.PERCORSOPROGRAMMI = inst.programs().string();
+    EXPECT_TRUE(LibLeggiDataElaborazione(ctx));
+    window.Form_Load();
+  }
+
+  // Presses "Crea File Cedolino" with the two periods and answers "No"; what was shown.
+  std::vector<test::ShownMessage> click(const std::string& payslip, const std::string& attendance) {
+    ui.shown.clear();
+    ui.answers = {false};
+    window.opts.txtmmaaced = payslip;
+    window.opts.txtmmaapres = attendance;
+    EXPECT_FALSE(window.cmdSalvaCedo_Click());
+    return ui.shown;
+  }
+
+  test::TempDir dir;
+  test::Installation inst;
+  test::FakeInteraction ui;
+  RunContext ctx;
+  ExportWindow window{ctx};
+};
+
+// The processing date moves to the last day of the payslip month when it lies in
+// another month.
+TEST_F(ExportWindowTest, ProcessingDateMovesToTheLastDayOfTheChosenMonth) {
+  const struct {
+    const char* period;
+    const char* date;
+  } cases[] = {
+      {"12/2025", "31122025"}, {"02/2024", "29022024"}, {"02/2025", "28022025"},
+      {"04/2026", "30042026"}, {"11/2026", "15112026"},  // already inside: unchanged
+  };
+  for (const auto& c : cases) {
+    ctx.ws.DataElab = "15112026";
+    click(c.period, "11/2026");
+    EXPECT_EQ(ctx.ws.DataElab, c.date) << c.period;
+  }
+}
+
+TEST_F(ExportWindowTest, PeriodsBefore042016AreRefusedWithTheirMessage) {
+  const std::string refused_payslip =
+      "Data cedolino inserita e' inferiore al periodo 04/2016\r\rContattare Montebruno Rudoziz";
+  const std::string refused_attendance =
+      "Data presenze inserita e' inferiore al periodo 04/2016\r\rContattare Montebruno Rudoziz";
+  const struct {
+    const char* payslip;
+    const char* attendance;
+    std::string message;  // empty: the checks pass and the question is asked
+  } cases[] = {
+      {"03/2016", "11/2026", refused_payslip},    {"04/2016", "11/2026", ""},
+      {"11/2026", "03/2016", refused_attendance}, {"11/2026", "04/2016", ""},
+      {"12/2015", "12/2015", refused_payslip},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.payslip) + " " + c.attendance);
+    const auto shown = click(c.payslip, c.attendance);
+    ASSERT_EQ(shown.size(), 1u);
+    if (c.message.empty()) {
+      EXPECT_TRUE(shown[0].question);
+    } else {
+      EXPECT_FALSE(shown[0].question);
+      EXPECT_EQ(shown[0].text, c.message);
+      EXPECT_EQ(shown[0].style, kStyleInformation);
+      EXPECT_EQ(shown[0].title, "Creazione file Cedolino XLS");
+    }
+  }
+}
+
+TEST_F(ExportWindowTest, ConfirmationNamesTheKindThePeriodAndTheFolder) {
+  const char* const intro[] = {
+      "Creazione file Cedolino individuale per il periodo '",
+      "Creazione file Cedolino Riepilogo per ditta per il periodo '",
+      "Creazione file Cedolino Riepilogo per sottoditta per il periodo '",
+      "Creazione file Cedolino Riepilogo per reparto per il periodo '",
+  };
+  const std::string folder = utf8_to_cp1252((inst.programs() / "DATACEDO").string()) + "/";
+  for (int kind = 0; kind < 4; ++kind) {
+    window.optTipoStampa_Click(kind);
+    const auto shown = click("11/2026", "11/2026");
+    ASSERT_EQ(shown.size(), 1u) << kind;
+    EXPECT_EQ(shown[0].text, std::string(intro[kind]) +
+                                 "11/2026' .\r\n\r\nIl cedolino sar\xE0 salvato in  '" + folder +
+                                 "' .\r\n\r\nContinuare?");
+    EXPECT_TRUE(shown[0].question);
+    EXPECT_EQ(shown[0].style, kStyleYesNo + kStyleInformation + 256);
+    EXPECT_EQ(shown[0].title, "Verdemar");
+  }
+}
+
+}  // namespace
+}  // namespace mbc
