@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "export/row_writer.h"
 #include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
@@ -22,20 +23,11 @@ using namespace MBREPOSITORY;
 
 constexpr long kLarghezzaComuneNascita = 16;
 
-void colonna(std::string& riga, std::string_view testo) {
-  riga.append(testo);
-  riga.push_back(';');
-}
-
-// A header amount as its column shows it: the slot's value with exactly `decimali`
-// decimals, the chosen separator, no grouping. The whole value is written, however
-// many digits it has.
-std::string numero(const std::string& slot, int decimali, bool virgola) {
-  std::string testo = Format(Val(slot), decimali == 4 ? "#########0.###0" : "#########0.####0");
-  if (virgola) {
-    if (const auto punto = testo.find('.'); punto != std::string::npos) testo[punto] = ',';
-  }
-  return testo;
+// A header amount as its column shows it before the separator is chosen: the slot's
+// value with exactly `decimali` decimals, no grouping. The whole value is written,
+// however many digits it has.
+std::string numero(const std::string& slot, int decimali) {
+  return Format(Val(slot), decimali == 4 ? "#########0.###0" : "#########0.####0");
 }
 
 // The summary's count text: the last non-zero count among employees, collaborators
@@ -59,8 +51,8 @@ void scrivi(RunContext& ctx, const ExportOptions& opts, const std::string& oggi)
   WorkingSet& ws = ctx.ws;
   const auto& testa = ws.TestaCedolino;
   const bool riepilogo = ws.ModoRiepilogo;
-  std::string& riga = ws.RigaCorrente;
-  riga.clear();
+  ws.RigaCorrente.clear();
+  RowWriter riga(ws.RigaCorrente, opts.ChkVirgola);
 
   const std::string& record_periodo = rt.files.buffer(archive::kProcessing);
   const std::string periodo_archivio = Mid(record_periodo, 3, 2) + "/" + Mid(record_periodo, 5, 4);
@@ -70,51 +62,51 @@ void scrivi(RunContext& ctx, const ExportOptions& opts, const std::string& oggi)
   if (larghezza <= 0) larghezza = kLarghezzaComuneNascita;
   const std::string comune_nascita = Left(testa[15] + Space(larghezza), larghezza);
 
-  for (std::size_t s = 1; s <= 6; ++s) colonna(riga, Trim(testa[s]));
-  colonna(riga, Mid(testa[7], 1, 3) + " " + Mid(testa[7], 5, 3) + " " + Right(testa[7], 4));
+  for (std::size_t s = 1; s <= 6; ++s) riga.text(Trim(testa[s]));
+  riga.text(Mid(testa[7], 1, 3) + " " + Mid(testa[7], 5, 3) + " " + Right(testa[7], 4));
   if (riepilogo) {
-    colonna(riga, Space(60));
-    for (int c = 9; c <= 13; ++c) colonna(riga, "");
+    riga.text(Space(60));
+    riga.empty(5);
   } else {
-    colonna(riga, Trim(testa[8]) + " " + Trim(ws.NomeDip2));
-    colonna(riga, Trim(testa[9]));
-    colonna(riga, Trim(RepoRF(rt, P010)));
-    colonna(riga, Trim(RepoRF(rt, P009)));
-    colonna(riga, Trim(RepoRF(rt, P011)));
-    colonna(riga, Trim(RepoRF(rt, P446)));
+    riga.text(Trim(testa[8]) + " " + Trim(ws.NomeDip2));
+    riga.text(Trim(testa[9]));
+    riga.text(Trim(RepoRF(rt, P010)));
+    riga.text(Trim(RepoRF(rt, P009)));
+    riga.text(Trim(RepoRF(rt, P011)));
+    riga.text(Trim(RepoRF(rt, P446)));
   }
-  for (std::size_t s = 10; s <= 14; ++s) colonna(riga, Trim(testa[s]));
-  colonna(riga, Trim(comune_nascita));
-  colonna(riga, Trim(periodo));
-  colonna(riga, oggi);
+  for (std::size_t s = 10; s <= 14; ++s) riga.text(Trim(testa[s]));
+  riga.text(Trim(comune_nascita));
+  riga.text(Trim(periodo));
+  riga.text(oggi);
 
   if (!riepilogo && RepoRN(rt, P027) != 0) {
-    colonna(riga, Trim(testa[18]) + " " + Right("00" + Trim(RepoRF(rt, P029)), 2));
+    riga.text(Trim(testa[18]) + " " + Right("00" + Trim(RepoRF(rt, P029)), 2));
   } else {
-    colonna(riga, "");
+    riga.empty();
   }
 
-  const bool virgola = opts.ChkVirgola;
   if (riepilogo) {
     // The count has a field of its own after the kind, present also when nothing was
     // counted, so that every row keeps the columns of the title line.
-    const std::string tipo = Trim(cp1252_upper(Trim(opts.txtriepilogo)) + " " + testo_conteggi(ws));
-    colonna(riga, tipo);
-    colonna(riga, "");
-    colonna(riga, "");
-    colonna(riga, "");
+    riga.text(Trim(cp1252_upper(Trim(opts.txtriepilogo)) + " " + testo_conteggi(ws)));
+    riga.empty(3);
   } else {
-    colonna(riga, Trim(testa[19]));
-    colonna(riga, numero(testa[20], 5, virgola));
-    colonna(riga, numero(testa[21], 5, virgola));
+    riga.text(Trim(testa[19]));
+    riga.number(numero(testa[20], 5));
+    riga.number(numero(testa[21], 5));
   }
 
-  colonna(riga, numero(testa[22], 4, virgola));
-  for (std::size_t s = 23; s <= 27; ++s) colonna(riga, numero(testa[s], 5, virgola));
+  riga.number(numero(testa[22], 4));
+  for (std::size_t s = 23; s <= 27; ++s) riga.number(numero(testa[s], 5));
   for (std::size_t s = 28; s <= 34; ++s) {
-    colonna(riga, Val(testa[s]) != 0 ? numero(testa[s], 5, virgola) : std::string());
+    if (Val(testa[s]) != 0) {
+      riga.number(numero(testa[s], 5));
+    } else {
+      riga.empty();
+    }
   }
-  colonna(riga, numero(testa[35], 5, virgola));
+  riga.number(numero(testa[35], 5));
 }
 
 }  // namespace

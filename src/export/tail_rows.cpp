@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "export/column_titles.h"
+#include "export/row_writer.h"
 #include "foundation/basic.h"
 #include "foundation/descriptors.h"
 #include "foundation/errors.h"
@@ -29,15 +30,6 @@ constexpr std::array<std::string_view, 5> kCampiCodice = {"PRES_4", "PRES_6", "P
                                                           "PRES_12"};
 constexpr std::array<std::string_view, 5> kCampiOre = {"PRES_5", "PRES_7", "PRES_9", "PRES_11",
                                                        "PRES_13"};
-
-// A ";" or a line break inside a text taken from a file would shift every later
-// column of the row or split it in two.
-std::string pulito(std::string text) {
-  for (char& c : text) {
-    if (c == ';' || c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
-}
 
 void virgola_decimale(std::string& text) {
   const auto point = text.find('.');
@@ -76,51 +68,40 @@ std::string colonna_importo(std::string_view slot, bool virgola) {
   std::string t = Trim(slot);
   if (numerico(t)) return importo(Val(t), virgola);
   if (virgola) virgola_decimale(t);
-  return pulito(std::move(t));
+  return t;
 }
 
 std::string colonna_testo(std::string_view slot, bool virgola) {
   std::string t = Trim(slot);
   if (virgola) virgola_decimale(t);
-  return pulito(std::move(t));
+  return t;
 }
 
-class Riga {
- public:
-  explicit Riga(std::string& row) : row_(row) {}
-  void col(std::string_view text) {
-    row_ += text;
-    row_ += ';';
-  }
-  void vuote(int n) { row_.append(static_cast<std::size_t>(n), ';'); }
-
- private:
-  std::string& row_;
-};
-
-void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, Riga& riga) {
+void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, RowWriter& riga) {
   const auto& s = ws.CodaValori;
   const bool riepilogo = ws.ModoRiepilogo;
   auto imp = [&](int slot) {
-    riga.col(colonna_importo(s[static_cast<std::size_t>(slot)], virgola));
+    riga.text(colonna_importo(s[static_cast<std::size_t>(slot)], virgola));
   };
-  auto txt = [&](int slot) { riga.col(colonna_testo(s[static_cast<std::size_t>(slot)], virgola)); };
+  auto txt = [&](int slot) {
+    riga.text(colonna_testo(s[static_cast<std::size_t>(slot)], virgola));
+  };
   auto coppia = [&](int a, int b) {
-    riga.col(colonna_importo(s[static_cast<std::size_t>(a)], virgola) + " " +
-             colonna_importo(s[static_cast<std::size_t>(b)], virgola));
+    riga.text(colonna_importo(s[static_cast<std::size_t>(a)], virgola) + " " +
+              colonna_importo(s[static_cast<std::size_t>(b)], virgola));
   };
 
   if (riepilogo) {
-    riga.vuote(6);
+    riga.empty(6);
   } else {
     for (int i = 1; i <= 7; ++i) imp(i);
   }
   imp(8);
   imp(9);
-  riga.vuote(1);
+  riga.empty(1);
   for (int i = 10; i <= 12; ++i) imp(i);
   if (riepilogo) {
-    riga.vuote(2);
+    riga.empty(2);
   } else {
     imp(13);
     imp(14);
@@ -128,7 +109,7 @@ void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, Riga& riga) {
   txt(15);
   txt(16);
   if (riepilogo) {
-    riga.vuote(1);
+    riga.empty(1);
   } else {
     txt(17);
   }
@@ -150,12 +131,12 @@ void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, Riga& riga) {
     const std::string t48 = Trim(s[48]);
     const double meno = numerico(t50) ? -Val(t50) : 0.0;
     const double piu = numerico(t48) ? Val(t48) : 0.0;
-    riga.col(importo(meno, virgola) + "+" + importo(piu, virgola));
+    riga.text(importo(meno, virgola) + "+" + importo(piu, virgola));
   }
   imp(51);
-  riga.col(pulito(Trim(s[52])));
+  riga.text(Trim(s[52]));
   if (riepilogo) {
-    riga.vuote(12);
+    riga.empty(12);
     return;
   }
   for (int i = 53; i <= 58; ++i) imp(i);
@@ -164,7 +145,7 @@ void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, Riga& riga) {
   if (Val(s[59]) != 0) {
     for (int i = 59; i <= 64; ++i) imp(i);
   } else {
-    riga.vuote(6);
+    riga.empty(6);
   }
 }
 
@@ -297,18 +278,17 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
   bool codici_vuoti = true;
   for (std::size_t k = 0; k < kCampiCodice.size(); ++k) {
     const std::string codice = Trim(presenze.field_view(kCampiCodice[k]));
-    c[2 + 2 * k] = pulito(codice);
+    c[2 + 2 * k] = codice;
     if (!codice.empty()) {
       codici_vuoti = false;
       db::Table& giustificativi = db_.giustificativi();
       if (giustificativi.seek({codice})) {
-        annota_giustificativo(legenda_, pulito(codice),
-                              pulito(Trim(giustificativi.field_view("GIUS_1"))));
+        annota_giustificativo(legenda_, codice, Trim(giustificativi.field_view("GIUS_1")));
         tipo = Trim(giustificativi.field_view("GIUS_2"));
       }
     }
     const std::string ore = Trim(presenze.field_view(kCampiOre[k]));
-    c[3 + 2 * k] = pulito(ore);
+    c[3 + 2 * k] = ore;
     const long m = minuti(ore);
     if (tipo == "P") {
       minuti_presenza += m;
@@ -348,7 +328,7 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
       stato = "R";
     }
   }
-  c[1] = pulito(std::move(stato));
+  c[1] = std::move(stato);
   return c;
 }
 
@@ -370,12 +350,12 @@ bool scrivi_righe_coda(RunContext& ctx, const ExportOptions& opts, PresenceDatab
   Runtime& rt = ctx.rt;
   WorkingSet& ws = ctx.ws;
   const bool individuale = !ws.ModoRiepilogo;
-  Riga riga(ws.RigaCorrente);
+  RowWriter riga(ws.RigaCorrente, opts.ChkVirgola);
   scrivi_colonne_coda(ws, opts.ChkVirgola, riga);
 
   Legenda legenda;
   if (opts.CheckMMAGG) {
-    riga.vuote(kGiorniGriglia * kColonneGiorno);
+    riga.empty(kGiorniGriglia * kColonneGiorno);
   } else {
     const Periodo per = periodo_presenze(opts.txtmmaapres);
     const Dipendente dip = dati_dipendente(rt);
@@ -391,19 +371,19 @@ bool scrivi_righe_coda(RunContext& ctx, const ExportOptions& opts, PresenceDatab
     for (int d = 1; d <= per.giorni; ++d) {
       const auto colonne = griglia.giorno(d);
       if (individuale) {
-        for (const auto& c : colonne) riga.col(c);
+        for (const auto& c : colonne) riga.text(c);
       } else {
-        riga.vuote(kColonneGiorno);
+        riga.empty(kColonneGiorno);
       }
     }
     // A shorter month leaves the groups of its missing days empty.
-    riga.vuote((kGiorniGriglia - per.giorni) * kColonneGiorno);
+    riga.empty(static_cast<std::size_t>((kGiorniGriglia - per.giorni) * kColonneGiorno));
     legenda = griglia.legenda();
   }
   if (individuale) {
-    riga.col(testo_legenda(legenda));
+    riga.text(testo_legenda(legenda));
   } else {
-    riga.vuote(1);
+    riga.empty(1);
   }
   return true;
 }

@@ -118,6 +118,19 @@ TEST_F(HeaderRowsTest, IndividualRowWithDecimalPointLeavesTheWorkingSetAlone) {
   EXPECT_EQ(ctx.ws.TestaCedolino[15], "RECCO");
 }
 
+// A ";" or a line break in an archive text would move every later column: it becomes a
+// blank in the row, while the working set keeps the text as the archive holds it.
+TEST_F(HeaderRowsTest, SeparatorsInArchiveTextsBecomeBlanksInTheRowOnly) {
+  set_field(dip, P010, "VIA PO; 12");
+  ASSERT_TRUE(CaricaTestaCedolino(ctx));
+  ctx.ws.TestaCedolino[2] = "ROSSI; BIANCHI\r\nSNC";
+  const std::string r = row();
+  EXPECT_EQ(std::count(r.begin(), r.end(), ';'), 39);
+  EXPECT_EQ(r.substr(0, r.find(";01234567890;")), "0045;ROSSI  BIANCHI  SNC");
+  EXPECT_NE(r.find(";VIA PO  12;GENOVA;"), std::string::npos) << r;
+  EXPECT_EQ(ctx.ws.TestaCedolino[2], "ROSSI; BIANCHI\r\nSNC");
+}
+
 // Amounts whose text is longer than the column's width keep their leading digits.
 TEST_F(HeaderRowsTest, LargeAndNegativeAmountsAreWrittenWhole) {
   set_number(dip, P251, 99999.99999);
