@@ -63,6 +63,7 @@ TEST_F(ExtractionTest, ListIsFilteredAndKeepsTheExtractionOrder) {
   company(3, "GAMMA SNC", 0);  // no sector record: dropped without a message
   company(4, "DELTA SAS", 9);  // its sector record lies beyond the sector archive
   company(5, "EPSILON", 5);
+  company(6, "ZETA SRL", 3);  // its sector record is marked "99"
   sector(1);
   sector(2);
   sector(3, "99");
@@ -75,14 +76,16 @@ TEST_F(ExtractionTest, ListIsFilteredAndKeepsTheExtractionOrder) {
   employee(6, "GIALLI PIA");
   employee(7, "BLU ENZO");
   employee(8, "CANT\xD9 NICOL\xD2");
+  employee(10, "ZETA UNO");
   extraction({"0010010001", "0020010002", "0020010003", "0010020004", "0010020005", "0030010006",
-              "0040010007", "0050010099", "ABC001XXXX", "0010010000", "0010010008", "9999999999",
-              "0010010009"});
+              "0040010007", "0060010010", "0050010099", "ABC001XXXX", "0010010000", "0010010008",
+              "9999999999", "0010010009"});
   const auto r = run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "Verdemar: La ditta ' 2' non esiste.\n"
-            "Verdemar: Il record settori della ditta '4' non esiste.\n");
+            "Verdemar: Il record settori della ditta '4' non esiste.\n"
+            "Verdemar: Il record settori della ditta '6' non esiste.\n");
   // Employee 99 lies beyond the employee archive: it is listed (the export reports it).
   EXPECT_EQ(r.out,
             "Dipendenti da elaborare: 4\n"

@@ -208,8 +208,8 @@ std::vector<FixtureTable> grid_tables() {
       presence_row(e, "20240307", "X", "7:30", {{"7", "00:30"}}),
       presence_row("0010000002", "20240308", "X", "8:00"),  // someone else
       presence_row(e, "20240309", "X", ""),
-      presence_row(e, "20240315", "X", "4:00"),  // company holiday
-      presence_row(e, "20240319", "", ""),       // holiday of the table
+      presence_row(e, "20240315", "X", ""),  // company holiday: a mark, no hours
+      presence_row(e, "20240319", "", ""),   // holiday of the table
       presence_row(e, "20240320", "", "", {{"12", "830"}}),
       presence_row(e, "20240321", "X", "", {{"1234", "02:00"}}),
       presence_row(e, "20240325", "X", ""),  // fiscal holiday
@@ -317,7 +317,9 @@ std::string expected_grid(bool marks) {
   days[7] = {marks ? "P" : "7:30", "7", "00:30", "", "", "", "", "", "", "", "",
              marks ? "" : "00:30"};
   days[9] = {"R"};
-  days[15] = {marks ? "P" : "4:00"};
+  // The company holiday (T030): an "F" by hours, in marks a rest day; on a working day
+  // the same record would be a rest day in both.
+  days[15] = {marks ? "R" : "F"};
   days[19] = {"F"};
   days[20] = {"", "12", "830"};
   days[21] = {marks ? "A" : "", "1234", "02:00"};

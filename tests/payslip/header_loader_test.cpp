@@ -102,7 +102,7 @@ TEST_F(HeaderLoaderTest, IndividualHeaderFillsEverySlotFromTheRecords) {
   for (const auto& e : expected) EXPECT_EQ(slot(e.slot), e.text) << "slot " << e.slot;
   EXPECT_EQ(ctx.ws.NomeDip2, "LUIGI");
   EXPECT_EQ(ctx.ws.NumDipendenti + ctx.ws.NumCollaboratori + ctx.ws.NumSoci, 0);
-  EXPECT_FALSE(ui.busy_now);
+  EXPECT_EQ(ui.busy_changes, (std::vector<bool>{true, false}));
   EXPECT_EQ(ctx.rt.trace.slot(ctx.rt.trace.index()), "CaricaTestaCedolino");
 }
 

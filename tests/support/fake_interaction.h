@@ -32,7 +32,10 @@ class FakeInteraction : public Interaction {
   bool retry_write(std::string_view text, std::string_view title) override {
     return ask(text, kStyleCritical, title);
   }
-  void busy(bool on) override { busy_now = on; }
+  void busy(bool on) override {
+    busy_now = on;
+    busy_changes.push_back(on);
+  }
   void yield() override { ++yields; }
   void progress(long done, long, std::string_view) override { last_progress = done; }
 
@@ -45,6 +48,7 @@ class FakeInteraction : public Interaction {
   std::vector<ShownMessage> shown;
   std::deque<bool> answers;
   bool busy_now = false;
+  std::vector<bool> busy_changes;  // every change of the hourglass, in order
   int yields = 0;
   long last_progress = 0;
 };
