@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 
 #include "foundation/cp1252.h"
@@ -13,6 +12,11 @@ namespace mbc {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The system's reason in Italian, as the other messages of the program give it.
+std::string reason(int errnum) {
+  return cp1252_to_utf8(system_error_text(errnum));
+}
 
 fs::path temporary_name(const fs::path& final_path) {
   std::random_device rd;
@@ -27,7 +31,7 @@ OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
   for (;;) {
     file_ = opener ? opener(temp_) : std::fopen(temp_.c_str(), "wb");
     if (file_ != nullptr) return;
-    retry_or_abandon(std::strerror(errno));
+    retry_or_abandon(reason(errno));
   }
 }
 
@@ -62,7 +66,7 @@ void OutputFile::write_line(std::string_view line) {
       ++lines_;
       return;
     }
-    const std::string why = errno != 0 ? std::strerror(errno) : "scrittura non riuscita";
+    const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";
     // Back to where the line began, so that a retry writes it once.
     std::clearerr(file_);
     if (start >= 0) {
@@ -78,7 +82,7 @@ void OutputFile::commit() {
   for (;;) {
     errno = 0;
     if (std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0) break;
-    const std::string why = errno != 0 ? std::strerror(errno) : "scrittura non riuscita";
+    const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";
     std::clearerr(file_);
     retry_or_abandon(why);
   }
@@ -91,7 +95,7 @@ void OutputFile::commit() {
       committed_ = true;
       return;
     }
-    retry_or_abandon(ec.message());
+    retry_or_abandon(reason(ec.value()));
   }
 }
 

@@ -89,9 +89,8 @@ TEST_F(OutputFileTest, RetryAfterAFailedOpenWritesTheFile) {
   }
   EXPECT_EQ(attempts, 2);
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(
-      ui.shown[0].text,
-      "Errore di scrittura del file CEDO005112026.TXT: No space left on device.\r\nRiprovare?");
+  EXPECT_EQ(ui.shown[0].text,
+            "Errore di scrittura del file CEDO005112026.TXT: Disco pieno.\r\nRiprovare?");
   EXPECT_EQ(read_file(dir / "CEDO005112026.TXT"), "A;\r\n");
 }
 
