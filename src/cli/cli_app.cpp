@@ -115,11 +115,14 @@ class CliExportHost : public ExportWindowHost {
     ran = true;
     completed = window.cmdSalvaCedo_Click();
     report = window.report;
+    archives = ctx.rt.settings.PERCORSOARCHIVI;
+    programs = ctx.rt.settings.PERCORSOPROGRAMMI;
     window.Form_Unload();
     return true;
   }
 
   bool ran = false;
+  std::string archives, programs;  // the folders the run used
   bool completed = false;
   ExportReport report;
 
@@ -146,6 +149,8 @@ std::string json_text(const std::string& s) {
 
 void print_report(std::ostream& out, const CliExportHost& host, const ConsoleInteraction& ui) {
   out << "Resoconto:\n";
+  out << "  cartella degli archivi: " << host.archives << "\n";
+  out << "  cartella dei programmi: " << host.programs << "\n";
   for (const auto& f : host.report.files)
     out << "  file " << f.name << ": " << f.rows << " righe\n";
   for (const auto& s : host.report.skipped)
@@ -158,7 +163,9 @@ bool write_json_report(const std::string& path, int status, const CliExportHost&
                        const ConsoleInteraction& ui) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "{\n  \"status\": " << status
-      << ",\n  \"completed\": " << (host.completed ? "true" : "false") << ",\n  \"files\": [";
+      << ",\n  \"completed\": " << (host.completed ? "true" : "false")
+      << ",\n  \"archives\": " << json_text(host.archives)
+      << ",\n  \"programs\": " << json_text(host.programs) << ",\n  \"files\": [";
   for (std::size_t i = 0; i < host.report.files.size(); ++i) {
     const auto& f = host.report.files[i];
     out << (i ? ", " : "") << "{\"name\": " << json_text(f.name) << ", \"rows\": " << f.rows << "}";

@@ -115,6 +115,12 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
   EXPECT_EQ(files_in(out_dir()), (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT",
                                                            "CEDO003112026.TXT"}));
   EXPECT_NE(r.out.find("  file CEDO001112026.TXT: 14 righe\n"), std::string::npos) << r.out;
+  // The report names the folders the run used (a folder given alone takes the other
+  // from the settings or the path files).
+  EXPECT_NE(r.out.find("  cartella degli archivi: " + inst->archives().string() +
+                       "\n  cartella dei programmi: " + inst->programs().string() + "\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(
       r.out.find("  escluso 0033 LOMBARDO MARIO : nessun cedolino memorizzato per il periodo\n"),
       std::string::npos)
