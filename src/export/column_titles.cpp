@@ -2,6 +2,7 @@
 
 #include "export/row_writer.h"
 #include "payslip/header_loader.h"
+#include "payslip/payslip_slots.h"
 
 #include <array>
 #include <cstddef>
@@ -19,8 +20,8 @@ namespace {
 
 using namespace MBREPOSITORY;
 
-// The company's nine additional pay elements (header slots 36 to 44).
-constexpr std::size_t kElementiPaga = 9;
+// The company's nine additional pay elements.
+constexpr std::size_t kElementiPaga = testa::kUltimoElementoDitta - testa::kPrimoElementoDitta + 1;
 
 constexpr std::array<const char*, 13> kTitoliGiorno{
     "GG TIMBRATURA", "ORE PRESENZA", "COD.GIUS1",   "ORE GIUS1", "COD.GIUS2",
@@ -95,7 +96,9 @@ std::string crea_descrizioni(RunContext& ctx) {
     t.add(titolo);
   }
   for (std::size_t k = 0; k < kElementiPaga; ++k) {
-    t.add(valore_slot(testa[26 + k]) != 0 ? Trim(testa[36 + k]) : std::string());
+    t.add(valore_slot(testa[testa::kPrimoElementoDitta + k]) != 0
+              ? Trim(testa[testa::kPrimoTitoloElemento + k])
+              : std::string());
   }
   t.add("TOTALE");
   t.add("NUMERO VOCI");
@@ -105,12 +108,12 @@ std::string crea_descrizioni(RunContext& ctx) {
         "RID.OR. QUOTA MATURATA", "FERIE QUOTA GODUTA", "RID.OR. QUOTA GODUTA"}) {
     t.add(titolo);
   }
-  if (!riepilogo) t.add("A.N.F." + Trim(ws.CodaValori[65]));
+  if (!riepilogo) t.add("A.N.F." + Trim(ws.CodaValori[coda::kTestoAssegni]));
   t.add("ACCANTON. TFR");
   t.add_empty(1);
   t.add("IMPONIBILE TFR");
   t.add("IMP.INAIL");
-  t.add(Trim(etichette[1]));
+  t.add(Trim(etichette[etichetta::kSocNoAr]));
   if (riepilogo) {
     t.add("SOC. DITTA");
     t.add("*******");
@@ -123,14 +126,14 @@ std::string crea_descrizioni(RunContext& ctx) {
   t.add("GG INPS");
   t.add("GG MINIM.");
   t.add("SETT.INPS");
-  for (std::size_t j = 1; j <= 4; ++j) {
-    t.add("IMPONIBILE " + Trim(etichette[2 * j]));
-    t.add("RIT. " + Trim(etichette[2 * j + 1]));
+  for (std::size_t e = etichetta::kImponibileContributi; e <= etichetta::kRitenutaGescal; e += 2) {
+    t.add("IMPONIBILE " + Trim(etichette[e]));
+    t.add("RIT. " + Trim(etichette[e + 1]));
   }
-  t.add("IMPONIBILE " + Trim(etichette[10]));
+  t.add("IMPONIBILE " + Trim(etichette[etichetta::kSsn]));
   t.add("RIT. ");
   t.add("IMPONIBILE ");
-  t.add("RIT. " + Trim(etichette[11]));
+  t.add("RIT. " + Trim(etichette[etichetta::kAap]));
   for (const char* titolo :
        {"IMPONIBILE FISCALE", "IMPOSTA LORDA", "DETRAZIONI", "CONG.CREDITO", "IMPOSTA NETTA",
         "IMPONIBILE FISCALE", "RIDUZIONI", "REDD.IMPONIBILE", "ALIQUOTA MEDIA", "IMPOSTA NETTA",

@@ -15,6 +15,7 @@
 #include "foundation/errors.h"
 #include "foundation/repository.h"
 #include "foundation/values.h"
+#include "payslip/payslip_slots.h"
 
 namespace mbc {
 namespace {
@@ -56,32 +57,37 @@ void scrivi(RunContext& ctx, const ExportOptions& opts, const std::string& oggi)
 
   const std::string& record_periodo = rt.files.buffer(archive::kProcessing);
   const std::string periodo_archivio = Mid(record_periodo, 3, 2) + "/" + Mid(record_periodo, 5, 4);
-  const std::string periodo = opts.txtmmaaced != periodo_archivio ? opts.txtmmaaced : testa[16];
+  const std::string periodo =
+      opts.txtmmaaced != periodo_archivio ? opts.txtmmaaced : testa[testa::kPeriodo];
 
   long larghezza = ws.TabScorporo[8][6].Larghezza;
   if (larghezza <= 0) larghezza = kLarghezzaComuneNascita;
-  const std::string comune_nascita = Left(testa[15] + Space(larghezza), larghezza);
+  const std::string comune_nascita =
+      Left(testa[testa::kComuneNascita] + Space(larghezza), larghezza);
 
-  for (std::size_t s = 1; s <= 6; ++s) riga.text(Trim(testa[s]));
-  riga.text(Mid(testa[7], 1, 3) + " " + Mid(testa[7], 5, 3) + " " + Right(testa[7], 4));
+  for (std::size_t s = testa::kMatricola; s <= testa::kPosizioneInail; ++s) {
+    riga.text(Trim(testa[s]));
+  }
+  const std::string& codici = testa[testa::kCodiciDitta];
+  riga.text(Mid(codici, 1, 3) + " " + Mid(codici, 5, 3) + " " + Right(codici, 4));
   if (riepilogo) {
     riga.text(Space(60));
     riga.empty(5);
   } else {
-    riga.text(Trim(testa[8]) + " " + Trim(ws.NomeDip2));
-    riga.text(Trim(testa[9]));
+    riga.text(Trim(testa[testa::kCognomeNome]) + " " + Trim(ws.NomeDip2));
+    riga.text(Trim(testa[testa::kCodiceFiscale]));
     riga.text(Trim(RepoRF(rt, P010)));
     riga.text(Trim(RepoRF(rt, P009)));
     riga.text(Trim(RepoRF(rt, P011)));
     riga.text(Trim(RepoRF(rt, P446)));
   }
-  for (std::size_t s = 10; s <= 14; ++s) riga.text(Trim(testa[s]));
+  for (std::size_t s = testa::kQualifica; s <= testa::kDataNascita; ++s) riga.text(Trim(testa[s]));
   riga.text(Trim(comune_nascita));
   riga.text(Trim(periodo));
   riga.text(oggi);
 
   if (!riepilogo && RepoRN(rt, P027) != 0) {
-    riga.text(Trim(testa[18]) + " " + Right("00" + Trim(RepoRF(rt, P029)), 2));
+    riga.text(Trim(testa[testa::kDataScatti]) + " " + Right("00" + Trim(RepoRF(rt, P029)), 2));
   } else {
     riga.empty();
   }
@@ -92,21 +98,25 @@ void scrivi(RunContext& ctx, const ExportOptions& opts, const std::string& oggi)
     riga.text(Trim(cp1252_upper(Trim(opts.txtriepilogo)) + " " + testo_conteggi(ws)));
     riga.empty(3);
   } else {
-    riga.text(Trim(testa[19]));
-    riga.number(numero(testa[20], 5));
-    riga.number(numero(testa[21], 5));
+    riga.text(Trim(testa[testa::kMatricolaInps]));
+    riga.number(numero(testa[testa::kPagaGiornaliera], 5));
+    riga.number(numero(testa[testa::kPagaOraria], 5));
   }
 
-  riga.number(numero(testa[22], 4));
-  for (std::size_t s = 23; s <= 27; ++s) riga.number(numero(testa[s], 5));
-  for (std::size_t s = 28; s <= 34; ++s) {
+  riga.number(numero(testa[testa::kMinimoTabellare], 4));
+  // The first two of the company's elements have a column even when they are 0.
+  constexpr std::size_t kUltimoSempreScritto = testa::kPrimoElementoDitta + 1;
+  for (std::size_t s = testa::kContingenza; s <= kUltimoSempreScritto; ++s) {
+    riga.number(numero(testa[s], 5));
+  }
+  for (std::size_t s = kUltimoSempreScritto + 1; s <= testa::kUltimoElementoDitta; ++s) {
     if (Val(testa[s]) != 0) {
       riga.number(numero(testa[s], 5));
     } else {
       riga.empty();
     }
   }
-  riga.number(numero(testa[35], 5));
+  riga.number(numero(testa[testa::kTotaleElementi], 5));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/descriptors.h"
 #include "foundation/errors.h"
 #include "foundation/repository.h"
+#include "payslip/payslip_slots.h"
 
 namespace mbc {
 
@@ -94,56 +95,58 @@ void scrivi_colonne_coda(const WorkingSet& ws, bool virgola, RowWriter& riga) {
   if (riepilogo) {
     riga.empty(6);
   } else {
-    for (int i = 1; i <= 7; ++i) imp(i);
+    for (int i = coda::kFerieQuotaMensile; i <= coda::kAssegniFamiliari; ++i) imp(i);
   }
-  imp(8);
-  imp(9);
+  imp(coda::kAccantonamentoTfr);
+  imp(coda::kImponibileTfr);
   riga.empty(1);
-  for (int i = 10; i <= 12; ++i) imp(i);
+  imp(coda::kImponibileInail);
+  imp(coda::kSocNoAr);
+  imp(coda::kProgrImponibileFiscale);
   if (riepilogo) {
     riga.empty(2);
   } else {
-    imp(13);
-    imp(14);
+    imp(coda::kProgrDetrazioni);
+    imp(coda::kProgrImposta);
   }
-  txt(15);
-  txt(16);
+  txt(coda::kGiorniInps);
+  txt(coda::kGiorniMinimale);
   if (riepilogo) {
     riga.empty(1);
   } else {
-    txt(17);
+    txt(coda::kSettimaneInps);
   }
-  for (int i = 18; i <= 34; ++i) imp(i);
-  coppia(35, 40);
-  txt(36);
-  imp(37);
+  for (int i = coda::kImponibileContributi; i <= coda::kImpostaNetta; ++i) imp(i);
+  coppia(coda::kConguaglioImponibile, coda::kAltroImponibile);
+  txt(coda::kConguaglioRiduzioni);
+  imp(coda::kConguaglioRedditoImponibile);
   if (riepilogo) {
-    imp(38);
+    imp(coda::kConguaglioAliquotaMedia);
   } else {
-    coppia(38, 41);
+    coppia(coda::kConguaglioAliquotaMedia, coda::kAltraAliquotaMedia);
   }
-  coppia(39, 42);
-  for (int i = 43; i <= 47; ++i) imp(i);
-  // Minus slot 50 plus slot 48, worked on the values: a negative slot 50 keeps its
-  // amount instead of turning into "--".
+  coppia(coda::kConguaglioImpostaNetta, coda::kAltraImpostaNetta);
+  for (int i = coda::kAnfArretrati; i <= coda::kTotaleCompetenze; ++i) imp(i);
+  // Minus the previous rounding plus this month's, worked on the values: a negative
+  // previous rounding keeps its amount instead of turning into "--".
   {
-    const std::string t50 = Trim(s[50]);
-    const std::string t48 = Trim(s[48]);
-    const double meno = numerico(t50) ? -Val(t50) : 0.0;
-    const double piu = numerico(t48) ? Val(t48) : 0.0;
+    const std::string precedente = Trim(s[coda::kArrotondamentoPrecedente]);
+    const std::string mese = Trim(s[coda::kArrotondamentoMese]);
+    const double meno = numerico(precedente) ? -Val(precedente) : 0.0;
+    const double piu = numerico(mese) ? Val(mese) : 0.0;
     riga.text(importo(meno, virgola) + "+" + importo(piu, virgola));
   }
-  imp(51);
-  riga.text(Trim(s[52]));
+  imp(coda::kNetto);
+  riga.text(Trim(s[coda::kStudio]));
   if (riepilogo) {
     riga.empty(12);
     return;
   }
-  for (int i = 53; i <= 58; ++i) imp(i);
-  // The net-pay breakdown does not apply when slot 59 is 0: its columns stay, empty,
-  // so the day groups keep their titles.
-  if (Val(s[59]) != 0) {
-    for (int i = 59; i <= 64; ++i) imp(i);
+  for (int i = coda::kPrimoDettaglioTfr; i <= coda::kUltimoDettaglioTfr; ++i) imp(i);
+  // The net-pay breakdown does not apply when its thousands are 0: its columns stay,
+  // empty, so the day groups keep their titles.
+  if (Val(s[coda::kNettoMigliaia]) != 0) {
+    for (int i = coda::kNettoMigliaia; i <= coda::kUltimaCifraNetto; ++i) imp(i);
   } else {
     riga.empty(6);
   }

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/repository.h"
 #include "foundation/values.h"
+#include "payslip/payslip_slots.h"
 
 namespace mbc {
 namespace {
@@ -47,26 +48,28 @@ const std::array<PosizioneInail, 9> kPosizioniInail{{
     {T080, T322},
 }};
 
-// Pay elements of slots 22 to 34, in slot order.
-const std::array<const FieldDescriptor*, 13> kElementiPaga{
-    &P058, &P198, &P061, &P060, &P062, &P063, &P064, &P065, &P066, &P067, &P353, &P354, &P355};
+// The pay elements, in slot order.
+const std::array<const FieldDescriptor*, testa::kUltimoElementoPaga - testa::kPrimoElementoPaga + 1>
+    kElementiPaga{&P058, &P198, &P061, &P060, &P062, &P063, &P064,
+                  &P065, &P066, &P067, &P353, &P354, &P355};
 
 struct ElementoDitta {
   const FieldDescriptor& codice;
   const FieldDescriptor& descrizione;
 };
-// The company's nine additional pay elements, titles of slots 36 to 44.
-const std::array<ElementoDitta, 9> kElementiDitta{{
-    {T038, TA47},
-    {T039, TA48},
-    {T040, TA49},
-    {T041, TA50},
-    {T042, TA51},
-    {T043, TA52},
-    {T255, TA53},
-    {T256, TA54},
-    {T257, TA55},
-}};
+// The titles of the company's nine additional pay elements.
+const std::array<ElementoDitta, testa::kUltimoTitoloElemento - testa::kPrimoTitoloElemento + 1>
+    kElementiDitta{{
+        {T038, TA47},
+        {T039, TA48},
+        {T040, TA49},
+        {T041, TA50},
+        {T042, TA51},
+        {T043, TA52},
+        {T255, TA53},
+        {T256, TA54},
+        {T257, TA55},
+    }};
 
 // Pads with blanks or cuts on the right to exactly `width` characters.
 std::string fit(const std::string& text, long width) {
@@ -81,10 +84,10 @@ std::string periodo(const std::string& data_elab) {
 void carica_ditta(RunContext& ctx) {
   Runtime& rt = ctx.rt;
   auto& testa = ctx.ws.TestaCedolino;
-  testa[2] = RepoRF(rt, T002) + RepoRF(rt, T003);
-  testa[3] = RepoRF(rt, T012);
-  testa[7] = RepoR(rt, T001) + " " + RepoR(rt, P176) + " " + RepoR(rt, P177);
-  testa[16] = periodo(ctx.ws.DataElab);
+  testa[testa::kRagioneSociale] = RepoRF(rt, T002) + RepoRF(rt, T003);
+  testa[testa::kCodiceFiscaleDitta] = RepoRF(rt, T012);
+  testa[testa::kCodiciDitta] = RepoR(rt, T001) + " " + RepoR(rt, P176) + " " + RepoR(rt, P177);
+  testa[testa::kPeriodo] = periodo(ctx.ws.DataElab);
 }
 
 void carica_individuale(RunContext& ctx) {
@@ -92,58 +95,59 @@ void carica_individuale(RunContext& ctx) {
   WorkingSet& ws = ctx.ws;
   auto& testa = ws.TestaCedolino;
 
-  testa[1] = RepoRF(rt, P102);
+  testa[testa::kMatricola] = RepoRF(rt, P102);
   const double scelta_indirizzo = RepoRN(rt, P821);
   for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
     if (scelta_indirizzo != static_cast<double>(i)) continue;
-    testa[4] = RepoRF(rt, kIndirizzi[i].via);
+    testa[testa::kIndirizzoDitta] = RepoRF(rt, kIndirizzi[i].via);
     // The alternative towns are 30 characters; the column has room for 20.
     const std::string comune = RepoRF(rt, kIndirizzi[i].comune);
-    testa[5] = i == 0 ? comune : Left(comune, 20);
+    testa[testa::kComuneDitta] = i == 0 ? comune : Left(comune, 20);
   }
   carica_ditta(ctx);
 
   const double posizione = RepoRN(rt, P032);
   for (std::size_t i = 0; i < kPosizioniInail.size(); ++i) {
     if (posizione != static_cast<double>(i + 1)) continue;
-    testa[6] = fit(RepoRF(rt, kPosizioniInail[i].codice), 13) +
-               fit(RepoR(rt, kPosizioniInail[i].tariffa), 4);
+    testa[testa::kPosizioneInail] = fit(RepoRF(rt, kPosizioniInail[i].codice), 13) +
+                                    fit(RepoR(rt, kPosizioniInail[i].tariffa), 4);
   }
 
-  testa[8] = Trim(RepoRF(rt, P002));
+  testa[testa::kCognomeNome] = Trim(RepoRF(rt, P002));
   ws.NomeDip2 = Trim(RepoRF(rt, P003));
-  testa[9] = RepoRF(rt, P004);
-  testa[10] = RepoR(rt, P124) + RepoR(rt, P018);
-  testa[11] = RepoRF(rt, P039);
-  testa[12] = RepoRF(rt, P013);
+  testa[testa::kCodiceFiscale] = RepoRF(rt, P004);
+  testa[testa::kQualifica] = RepoR(rt, P124) + RepoR(rt, P018);
+  testa[testa::kCodiceInps] = RepoRF(rt, P039);
+  testa[testa::kDataAssunzione] = RepoRF(rt, P013);
   if (RepoRN(rt, P017) != 0) {
-    testa[13] = RepoRF(rt, P017);
-    if (RepoRN(rt, P866) != 0) testa[13] = RepoRF(rt, P866);
+    testa[testa::kDataCessazione] = RepoRF(rt, P017);
+    if (RepoRN(rt, P866) != 0) testa[testa::kDataCessazione] = RepoRF(rt, P866);
   }
-  testa[14] = RepoRF(rt, P005);
-  testa[15] = RepoRF(rt, P006);
-  if (rt.settings.CODFISCSTUDIO == kStudioSecoloErrato && Mid(testa[14], 5, 4) == "1900") {
-    testa[14] = Left(testa[14], 4) + "2000" + Mid(testa[14], 9);
+  std::string& nascita = testa[testa::kDataNascita];
+  nascita = RepoRF(rt, P005);
+  testa[testa::kComuneNascita] = RepoRF(rt, P006);
+  if (rt.settings.CODFISCSTUDIO == kStudioSecoloErrato && Mid(nascita, 5, 4) == "1900") {
+    nascita = Left(nascita, 4) + "2000" + Mid(nascita, 9);
   }
   if (RepoRN(rt, P027) != 0) {
     const std::string scatto = RepoRF(rt, P027);
-    testa[18] = Mid(scatto, 1, 2) + "/" + Mid(scatto, 3, 4);
+    testa[testa::kDataScatti] = Mid(scatto, 1, 2) + "/" + Mid(scatto, 3, 4);
   }
-  testa[19] = RepoRF(rt, T018);
+  testa[testa::kMatricolaInps] = RepoRF(rt, T018);
   if (RepoRN(rt, F044) != 1) {
-    testa[20] = RepoRF(rt, P251);
-    testa[21] = FORMATTADECIMALI(RepoRN(rt, P208), 5);
+    testa[testa::kPagaGiornaliera] = RepoRF(rt, P251);
+    testa[testa::kPagaOraria] = FORMATTADECIMALI(RepoRN(rt, P208), 5);
   }
 
   double totale = 0;
   for (std::size_t i = 0; i < kElementiPaga.size(); ++i) {
-    std::string& slot = testa[22 + i];
+    std::string& slot = testa[testa::kPrimoElementoPaga + i];
     slot = FORMATTADECIMALI(RepoRN(rt, *kElementiPaga[i]), 5);
     totale += Val(slot);
   }
-  testa[35] = FORMATTADECIMALI(totale, 5);
+  testa[testa::kTotaleElementi] = FORMATTADECIMALI(totale, 5);
   // The print layout has room for a ten-character amount with four decimals.
-  for (std::size_t s = 22; s <= 35; ++s) {
+  for (std::size_t s = testa::kPrimoElementoPaga; s <= testa::kTotaleElementi; ++s) {
     std::string& slot = testa[s];
     if (slot.size() == 10 && slot.back() == '0') slot = FORMATTADECIMALI(Val(slot), 4);
   }
@@ -172,8 +176,8 @@ void carica_riepilogo(RunContext& ctx) {
   Runtime& rt = ctx.rt;
   auto& testa = ctx.ws.TestaCedolino;
   carica_ditta(ctx);
-  testa[4] = RepoRF(rt, T004);
-  testa[5] = RepoRF(rt, T006);
+  testa[testa::kIndirizzoDitta] = RepoRF(rt, T004);
+  testa[testa::kComuneDitta] = RepoRF(rt, T006);
   conta_riepilogo(ctx);
 }
 
@@ -182,7 +186,7 @@ void carica_riepilogo(RunContext& ctx) {
 void carica_etichette_elementi(RunContext& ctx) {
   auto& testa = ctx.ws.TestaCedolino;
   for (std::size_t k = 0; k < kElementiDitta.size(); ++k) {
-    testa[36 + k] =
+    testa[testa::kPrimoTitoloElemento + k] =
         RepoRF(ctx.rt, kElementiDitta[k].codice) + RepoRF(ctx.rt, kElementiDitta[k].descrizione);
   }
 }

@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/repository.h"
 #include "foundation/values.h"
+#include "payslip/payslip_slots.h"
 
 namespace mbc {
 namespace {
@@ -87,12 +88,12 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
   const std::string exported_period = Mid(ws.DataElab, 3, 6);
 
   // 1. Plain copies.
-  t.slot(1) = text(P112);
-  t.slot(2) = text(P113);
-  t.slot(3) = text(Q131);
-  t.slot(4) = text(Q134);
-  t.slot(5) = text(Q132);
-  t.slot(6) = text(Q135);
+  t.slot(coda::kFerieQuotaMensile) = text(P112);
+  t.slot(coda::kRidOrQuotaMensile) = text(P113);
+  t.slot(coda::kFerieQuotaMaturata) = text(Q131);
+  t.slot(coda::kRidOrQuotaMaturata) = text(Q134);
+  t.slot(coda::kFerieQuotaGoduta) = text(Q132);
+  t.slot(coda::kRidOrQuotaGoduta) = text(Q135);
 
   // 2. Allowance codes.
   std::string table = allowance_table(RepoR(rt, P158));
@@ -106,56 +107,58 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
     const double months = v(P178);
     const double days = v(P179);
     if (months + days != 0) {
-      t.slot(65) = days_months_text("GG ", days);
-      t.slot(7) = days_months_text("MM ", months);
+      t.slot(coda::kTestoAssegni) = days_months_text("GG ", days);
+      t.slot(coda::kAssegniFamiliari) = days_months_text("MM ", months);
     }
   } else if (v(P023) != 0 || member != 0) {
-    t.slot(65) = "N:" + Format(member, "00") + "/T:" + table;
-    t.set_amount(7, v(P023));
+    t.slot(coda::kTestoAssegni) = "N:" + Format(member, "00") + "/T:" + table;
+    t.set_amount(coda::kAssegniFamiliari, v(P023));
   }
 
   // 4. Labels, first part.
-  t.label(1) = "SOC.NO AR";
-  t.label(2) = t.label(3) = "FAP";
-  if (v(P575) == 1) t.label(2) = t.label(3) = "INPDAP";
-  if (v(PA13) == 1) t.label(2) = t.label(3) = "ENPALS";
-  t.label(4) = t.label(5) = "SOL.";
+  t.label(etichetta::kSocNoAr) = "SOC.NO AR";
+  t.label(etichetta::kImponibileContributi) = t.label(etichetta::kRitenutaContributi) = "FAP";
+  if (v(P575) == 1)
+    t.label(etichetta::kImponibileContributi) = t.label(etichetta::kRitenutaContributi) = "INPDAP";
+  if (v(PA13) == 1)
+    t.label(etichetta::kImponibileContributi) = t.label(etichetta::kRitenutaContributi) = "ENPALS";
+  t.label(etichetta::kImponibileFondo) = t.label(etichetta::kRitenutaFondo) = "SOL.";
 
   // 5. Accumulations, first block.
-  t.add(8, v(Q039) - v(Q046) - v(Q252) - v(Q256) - v(Q978));
-  t.add(9, v(P260));
+  t.add(coda::kAccantonamentoTfr, v(Q039) - v(Q046) - v(Q252) - v(Q256) - v(Q978));
+  t.add(coda::kImponibileTfr, v(P260));
   const double p045 = v(P045);
   const double p107 = v(P107);
-  t.add(10, (p045 == 4 || p045 == 5 || p107 == 2) ? 0 : v(Q204));
-  t.add(11, v(P250));
+  t.add(coda::kImponibileInail, (p045 == 4 || p045 == 5 || p107 == 2) ? 0 : v(Q204));
+  t.add(coda::kSocNoAr, v(P250));
   if (summary) {
-    t.add(12, (p107 == 2 || v(P117) != 0 || v(P152) != 0) ? 0 : v(P240));
+    t.add(coda::kProgrImponibileFiscale, (p107 == 2 || v(P117) != 0 || v(P152) != 0) ? 0 : v(P240));
   } else {
-    t.set_amount(12, v(Q898) + v(Q013));
+    t.set_amount(coda::kProgrImponibileFiscale, v(Q898) + v(Q013));
   }
-  t.add(13, v(Q666) + v(Q174));
-  t.add(14, v(Q014));
-  t.add_integer(15, v(P322));
-  t.add_integer(16, v(P201));
-  if (!summary) t.slot(17) = text(P444);
+  t.add(coda::kProgrDetrazioni, v(Q666) + v(Q174));
+  t.add(coda::kProgrImposta, v(Q014));
+  t.add_integer(coda::kGiorniInps, v(P322));
+  t.add_integer(coda::kGiorniMinimale, v(P201));
+  if (!summary) t.slot(coda::kSettimaneInps) = text(P444);
 
-  // 6. Pension fund labels and slot 20.
+  // 6. Pension fund labels and base.
   const bool has_fund = v(P401) != 0;
   double fund = v(P253);
   if (!has_fund) {
-    t.label(4).clear();
-    t.label(5).clear();
+    t.label(etichetta::kImponibileFondo).clear();
+    t.label(etichetta::kRitenutaFondo).clear();
     if (RepoR(rt, P057) != "1111011000") fund = 0;
   } else {
-    t.label(4) = "FONDO";
-    t.label(5) = "PENSIONE";
+    t.label(etichetta::kImponibileFondo) = "FONDO";
+    t.label(etichetta::kRitenutaFondo) = "PENSIONE";
   }
   if (summary) {
-    t.label(4).clear();
-    t.label(5).clear();
+    t.label(etichetta::kImponibileFondo).clear();
+    t.label(etichetta::kRitenutaFondo).clear();
   }
-  t.add(20, fund);
-  t.add(18, v(P240));
+  t.add(coda::kImponibileFondo, fund);
+  t.add(coda::kImponibileContributi, v(P240));
 
   // 7. SSN case.
   const double p054 = v(P054);
@@ -165,11 +168,11 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
   if (ssn_case) {
     double ssn = 0;
     if (s004 != 0 && v(P182) != 0 && v(P111) == 0 && v(F039) <= kSsnCeiling) {
-      const double base = t.value(18);
+      const double base = t.value(coda::kImponibileContributi);
       ssn = v(P282) - v(P284) + (v(P283) - v(P285)) +
             (base <= kSsnCeiling ? TRONCAINTERO(base / 100) : kSsnFlatAmount);
     }
-    t.add(27, ssn);
+    t.add(coda::kRitenutaSsn, ssn);
   }
 
   // 8. AAP amount and base.
@@ -186,79 +189,80 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
     aap_base = 0;
   }
 
-  // 9. Labels 10 and 11 and the AAP corrections.
-  t.label(10) = s004 != 0 ? "CONG.SSN " : "";
-  t.label(11) = summary ? "CONT.AAP." : "CONG.AAP.";
-  if (aap_base != 0 && !ssn_case) t.label(11) = "CONT.AAP.";
+  // 9. SSN and AAP labels and the AAP corrections.
+  t.label(etichetta::kSsn) = s004 != 0 ? "CONG.SSN " : "";
+  t.label(etichetta::kAap) = summary ? "CONT.AAP." : "CONG.AAP.";
+  if (aap_base != 0 && !ssn_case) t.label(etichetta::kAap) = "CONT.AAP.";
   if (aap_base == 0 && !ssn_case) {
     aap_amount = 0;
-    if (!summary) t.label(11).clear();
+    if (!summary) t.label(etichetta::kAap).clear();
   }
   if (ssn_case) {
     aap_base = 0;
-    if (!summary) t.label(11).clear();
+    if (!summary) t.label(etichetta::kAap).clear();
   }
   if (p118 == 2 && p054 == 1) {
     aap_base = 0;
     aap_amount = 0;
     if (!summary) {
-      t.label(10).clear();
-      t.label(11).clear();
+      t.label(etichetta::kSsn).clear();
+      t.label(etichetta::kAap).clear();
     }
   }
 
-  // 10. Slot 19, AAP base and amount.
-  double taxable = v(Q225) - t.value(27) - (aap_amount >= 0 ? aap_amount : 0);
+  // 10. Contribution withholding, AAP base and amount.
+  double taxable = v(Q225) - t.value(coda::kRitenutaSsn) - (aap_amount >= 0 ? aap_amount : 0);
   if (taxable < 0) taxable = 0;
-  t.add(19, taxable);
-  t.add(28, aap_base);
-  t.add(29, aap_amount);
+  t.add(coda::kRitenutaContributi, taxable);
+  t.add(coda::kImponibileAap, aap_base);
+  t.add(coda::kRitenutaAap, aap_amount);
 
   // 11. Second fund block.
   const bool p187_one = v(P187) == 1;
   if (p187_one) {
-    t.add(21, v(Q227));
+    t.add(coda::kRitenutaFondo, v(Q227));
     if (has_fund) {
-      t.add(26, v(P260));
-      t.add(27, v(Q226));
+      t.add(coda::kImponibileSsn, v(P260));
+      t.add(coda::kRitenutaSsn, v(Q226));
     }
   } else {
-    t.add(21, v(Q226));
+    t.add(coda::kRitenutaFondo, v(Q226));
   }
 
-  // 12. Labels 6 to 9.
-  for (int n = 6; n <= 9; ++n) t.label(n).clear();
-  if (v(P160) == 1) t.label(8) = t.label(9) = "GESCAL";
+  // 12. FAP and GESCAL labels.
+  for (int n = etichetta::kImponibileFap; n <= etichetta::kRitenutaGescal; ++n) t.label(n).clear();
+  if (v(P160) == 1)
+    t.label(etichetta::kImponibileGescal) = t.label(etichetta::kRitenutaGescal) = "GESCAL";
   if (v(P094) != 0) {
-    t.label(6) = t.label(7) = "FAP";
-    t.label(8) = t.label(9) = "ECC.";
+    t.label(etichetta::kImponibileFap) = t.label(etichetta::kRitenutaFap) = "FAP";
+    t.label(etichetta::kImponibileGescal) = t.label(etichetta::kRitenutaGescal) = "ECC.";
   }
   if (!summary && p187_one) {
-    t.label(4) = "CTR.";
-    t.label(5) = "BESUSSO";
-    t.label(8) = "CTR.";
-    t.label(9) = "NEGRI";
+    t.label(etichetta::kImponibileFondo) = "CTR.";
+    t.label(etichetta::kRitenutaFondo) = "BESUSSO";
+    t.label(etichetta::kImponibileGescal) = "CTR.";
+    t.label(etichetta::kRitenutaGescal) = "NEGRI";
   }
 
   // 13.
-  t.add(22, v(P254));
+  t.add(coda::kImponibileFap, v(P254));
   if (p187_one) {
-    t.set_amount(23, 0);
+    t.set_amount(coda::kRitenutaFap, 0);
   } else {
-    t.add(23, v(Q227));
+    t.add(coda::kRitenutaFap, v(Q227));
   }
-  t.add(24, v(P255));
-  t.add(25, v(Q228));
+  t.add(coda::kImponibileGescal, v(P255));
+  t.add(coda::kRitenutaGescal, v(Q228));
 
   // 14.
   if (s004 != 0 && !ssn_case) {
-    t.set_amount(27, t.value(27));
-    t.label(10) = "CONT.SSN";
+    t.set_amount(coda::kRitenutaSsn, t.value(coda::kRitenutaSsn));
+    t.label(etichetta::kSsn) = "CONT.SSN";
   }
 
   // 15.
-  t.add(30, v(P256));
-  t.add(31, v(P257));
+  t.add(coda::kImponibileFiscale, v(P256));
+  t.add(coda::kImpostaLorda, v(P257));
 
   // 16. Severance paid this month: always without a leaving date, else only when the
   // employee left in the exported month.
@@ -266,87 +270,91 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
                            v(Q651) + v(Q653) + v(Q668) + v(Q741);
   const bool no_leaving = v(P017) == 0;
   const bool left_this_month = Mid(RepoR(rt, P017), 3, 6) == exported_period;
-  if (no_leaving || left_this_month) t.add(32, severance);
+  if (no_leaving || left_this_month) t.add(coda::kTfrLiquidato, severance);
 
   // 17.
-  t.add(33, v(Q022));
-  t.add(34, v(Q137) + v(Q021));
+  t.add(coda::kCongCredito, v(Q022));
+  t.add(coda::kImpostaNetta, v(Q137) + v(Q021));
 
   // 18.
-  if (p054 == 1) t.add(35, v(Q055) - v(Q236) - v(Q262) + v(Q052) - v(Q053) + v(Q054));
+  if (p054 == 1)
+    t.add(coda::kConguaglioImponibile, v(Q055) - v(Q236) - v(Q262) + v(Q052) - v(Q053) + v(Q054));
   if (p054 != 0) {
-    t.add(36, v(Q056) - v(Q365));
-    t.set_amount(37, t.value(35) - t.value(36));
-    if (!summary) t.slot(38) = text(Q057);
+    t.add(coda::kConguaglioRiduzioni, v(Q056) - v(Q365));
+    t.set_amount(coda::kConguaglioRedditoImponibile,
+                 t.value(coda::kConguaglioImponibile) - t.value(coda::kConguaglioRiduzioni));
+    if (!summary) t.slot(coda::kConguaglioAliquotaMedia) = text(Q057);
   }
 
   // 19.
   if (v(Q973) == 0) {
-    t.add(39, v(Q129));
-    t.add(40, v(P289));
+    t.add(coda::kConguaglioImpostaNetta, v(Q129));
+    t.add(coda::kAltroImponibile, v(P289));
   }
 
   // 20.
-  if (v(P289) > 0) t.slot(41) = CStr(v(P559));
+  if (v(P289) > 0) t.slot(coda::kAltraAliquotaMedia) = CStr(v(P559));
 
   // 21.
-  t.add(42, v(Q138));
-  t.add(43, v(P196));
+  t.add(coda::kAltraImpostaNetta, v(Q138));
+  t.add(coda::kAnfArretrati, v(P196));
 
   // 22.
-  t.add(44, v(P258) + v(Q021) - v(Q022) + v(Q224));
+  t.add(coda::kTrattenuteLegge, v(P258) + v(Q021) - v(Q022) + v(Q224));
   if (current_processing) {
-    if (const double p851 = v(P851); p851 != 0) t.add(44, -p851);
+    if (const double p851 = v(P851); p851 != 0) t.add(coda::kTrattenuteLegge, -p851);
   } else {
-    if (const double p850 = v(P850); p850 != 0) t.add(44, -p850);
+    if (const double p850 = v(P850); p850 != 0) t.add(coda::kTrattenuteLegge, -p850);
   }
 
   // 23.
-  t.add(45, v(Q139) + v(Q189));
-  t.add(46, v(P259) - v(Q022));
+  t.add(coda::kAnfMese, v(Q139) + v(Q189));
+  t.add(coda::kTotaleRitenute, v(P259) - v(Q022));
 
   // 24.
   const double q022 = v(Q022);
   if (rt.settings.CODFISCSTUDIO == "12300000022" && v(Q089) == 0 && v(Q088) != 0) {
-    t.add(47, v(P241) + v(Q090) - q022);
+    t.add(coda::kTotaleCompetenze, v(P241) + v(Q090) - q022);
   } else {
-    t.add(47, v(P241) - q022);
+    t.add(coda::kTotaleCompetenze, v(P241) - q022);
   }
 
   // 25.
   const double net_pay = v(Q173);
-  t.add(48, v(Q163));
-  t.add_integer(49, Int(net_pay * kLirePerEuro + 0.5));
-  t.add(50, v(Q162));
-  t.add(51, net_pay);
+  t.add(coda::kArrotondamentoMese, v(Q163));
+  t.add_integer(coda::kNettoLire, Int(net_pay * kLirePerEuro + 0.5));
+  t.add(coda::kArrotondamentoPrecedente, v(Q162));
+  t.add(coda::kNetto, net_pay);
 
   // 26. The installation holder's name.
-  t.slot(52) = rt.settings.CODFISCSTUDIO == "12300000033" ? Space(30) : Left(holder_record, 30);
+  t.slot(coda::kStudio) =
+      rt.settings.CODFISCSTUDIO == "12300000033" ? Space(30) : Left(holder_record, 30);
 
   // 27. Severance detail.
   const bool write_detail = no_leaving || left_this_month || v(P256) + v(P240) != 0;
   if (write_detail) {
-    t.set_amount(53, v(Q174));
-    if (no_leaving && Mid(exported_period, 1, 2) != "12") t.slot(53) = "0";
-    t.set_amount(54, v(Q657) + v(Q277));
-    t.set_amount(55, v(Q651));
-    t.set_amount(56, v(Q648));
-    t.set_amount(57, v(Q649) + v(Q650) + v(Q652) + v(Q668) + v(Q665) + v(Q741));
-    t.set_amount(58, v(Q653));
+    constexpr int d = coda::kPrimoDettaglioTfr;
+    t.set_amount(d, v(Q174));
+    if (no_leaving && Mid(exported_period, 1, 2) != "12") t.slot(d) = "0";
+    t.set_amount(d + 1, v(Q657) + v(Q277));
+    t.set_amount(d + 2, v(Q651));
+    t.set_amount(d + 3, v(Q648));
+    t.set_amount(d + 4, v(Q649) + v(Q650) + v(Q652) + v(Q668) + v(Q665) + v(Q741));
+    t.set_amount(coda::kUltimoDettaglioTfr, v(Q653));
   }
 
   // 28. Net-pay breakdown in thousands, hundreds, tens and units of the whole net pay.
-  for (int n = 59; n <= 64; ++n) t.slot(n) = "0";
+  for (int n = coda::kNettoMigliaia; n <= coda::kUltimaCifraNetto; ++n) t.slot(n) = "0";
   if (v(P093) == 0) {
     const std::int32_t whole = CLng(net_pay);
     // Thousands from the rounded whole too, so that 1999.50 reads 2,0,0,0 and not
     // 1,0,0,0.
-    t.slot(59) = TESTOINTERO(Fix(whole / 1000.0));
+    t.slot(coda::kNettoMigliaia) = TESTOINTERO(Fix(whole / 1000.0));
     const std::int32_t r = whole % 1000;
-    t.slot(60) = TESTOINTERO(Fix(r / 100.0));
+    t.slot(coda::kNettoCentinaia) = TESTOINTERO(Fix(r / 100.0));
     const std::int32_t r2 = r % 100;
-    t.slot(61) = TESTOINTERO(Fix(r2 / 10.0));
-    t.slot(62) = TESTOINTERO(r2 % 10);
+    t.slot(coda::kNettoDecine) = TESTOINTERO(Fix(r2 / 10.0));
+    t.slot(coda::kNettoUnita) = TESTOINTERO(r2 % 10);
   }
 }
 

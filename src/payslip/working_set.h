@@ -41,6 +41,7 @@ struct ElemScorporo {
 };
 
 struct WorkingSet {
+  // Slot names in payslip/payslip_slots.h.
   std::array<std::string, 51> TestaCedolino{};  // header slots, 0 unused
   std::vector<RigaCorpo> CorpoCedolino{1};      // element 0 carries no line
   std::array<std::string, 81> CodaValori{};     // tail values

@@ -11,6 +11,7 @@
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
+#include "payslip/payslip_slots.h"
 #include "support/demo_installation.h"
 #include "support/jet_writer.h"
 #include "support/process.h"
@@ -184,7 +185,7 @@ TEST_P(ExportTest, OneEmployeeColumnByColumn) {
   const std::size_t tail = 40 + 300 * 6;
   EXPECT_EQ(f[tail + 0], "2,17");  // holidays accrued in the month
   EXPECT_EQ(f[tail + 1], "1,50");
-  EXPECT_EQ(f[tail + 48 - 41], "2110,50");  // slot 8
+  EXPECT_EQ(f[tail + 48 - 41], "2110,50");  // "ACCANTON. TFR"
   EXPECT_EQ(f[tail + 87 - 41], "1535,27");  // "NETTO"
   // Net pay 1535.27 in thousands, hundreds, tens and units: 1, 5, 3, 5.
   EXPECT_EQ(f[tail + 95 - 41] + ";" + f[tail + 96 - 41] + ";" + f[tail + 97 - 41] + ";" +
@@ -434,16 +435,16 @@ TEST_P(ExportTest, SeparatorsInsideArchiveTextsDoNotMoveColumns) {
 }
 
 // Column of tail slot `slot` (individual rows) counted back from the legend: the 31
-// day groups, then the 60 tail columns in which slots 18 to 34 sit at their own
-// number and slots 53-58 at 48-53.
+// day groups, then the 60 tail columns in which the slots up to coda::kImpostaNetta
+// sit at their own number and the severance detail five columns earlier.
 std::string tail_slot(const std::vector<std::string>& f, int slot) {
   const std::size_t tail = f.size() - 1 - 31 * 13 - 60;
-  const int at = slot <= 34 ? slot : slot - 5;
+  const int at = slot <= coda::kImpostaNetta ? slot : slot - 5;
   return f[tail + static_cast<std::size_t>(at)];
 }
 
 // Exporting October while November is being processed: an employee who left in
-// October gets the severance of the month (slot 32) and its detail (slot 54).
+// October gets the severance of the month and its detail.
 TEST_P(ExportTest, EarlierMonthSeesItsOwnLeavers) {
   std::string employee = record_of(test::kEmployees, 2);
   test::set_field(employee, MBREPOSITORY::P017, "15102026");
@@ -454,12 +455,12 @@ TEST_P(ExportTest, EarlierMonthSeesItsOwnLeavers) {
   const auto lines = lines_of(read_file(out_dir() / "CEDO001102026.TXT"));
   ASSERT_EQ(lines.size(), 2u) << r.out;
   const auto f = test::columns_of(lines[1]);
-  EXPECT_EQ(tail_slot(f, 32), "1000,00");
-  EXPECT_EQ(tail_slot(f, 54), "1000,00");
+  EXPECT_EQ(tail_slot(f, coda::kTfrLiquidato), "1000,00");
+  EXPECT_EQ(tail_slot(f, coda::kPrimoDettaglioTfr + 1), "1000,00");
 }
 
-// Slot 53 is written only for December: exporting December 2025 while November 2026
-// is processed moves the processing date into December.
+// The first severance detail is written only for December: exporting December 2025 while November
+// 2026 is processed moves the processing date into December.
 TEST_P(ExportTest, DecemberOfAnEarlierYearWritesSlot53) {
   std::string employee = record_of(test::kEmployees, 2);
   test::set_number(employee, MBREPOSITORY::Q174, 50);
@@ -467,10 +468,10 @@ TEST_P(ExportTest, DecemberOfAnEarlierYearWritesSlot53) {
   store_history("202611", employee);
   ASSERT_EQ(run({"--payslip", "12/2025"}).status, 0);
   auto f = test::columns_of(lines_of(read_file(out_dir() / "CEDO001122025.TXT"))[1]);
-  EXPECT_EQ(tail_slot(f, 53), "50,00");
+  EXPECT_EQ(tail_slot(f, coda::kPrimoDettaglioTfr), "50,00");
   ASSERT_EQ(run().status, 0);
   f = test::columns_of(lines_of(read_file(out_dir() / "CEDO001112026.TXT"))[1]);
-  EXPECT_EQ(tail_slot(f, 53), "0,00");
+  EXPECT_EQ(tail_slot(f, coda::kPrimoDettaglioTfr), "0,00");
 }
 
 // "Individuale" walks the extraction as it is: company 2 before company 1.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/descriptors.h"
+#include "payslip/payslip_slots.h"
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
 #include "support/row_columns.h"
@@ -35,7 +36,7 @@ class ColumnTitlesTest : public ::testing::Test {
     const char* texts[] = {"", "SOC.NO AR", "FAP", "FAP", "FONDO",    "PENSIONE",
                            "", "",          "",    "",    "CONT.SSN", "AAP"};
     for (std::size_t i = 0; i < std::size(texts); ++i) labels[i] = texts[i];
-    ctx.ws.CodaValori[65] = "N:03/T:12 ";
+    ctx.ws.CodaValori[coda::kTestoAssegni] = "N:03/T:12 ";
   }
 
   std::vector<std::string> titles() { return test::columns_of(CREADESCRIZIONI(ctx, opts)); }
@@ -64,9 +65,9 @@ class ColumnTitlesTest : public ::testing::Test {
 };
 
 TEST_F(ColumnTitlesTest, IndividualLineHas504TitlesInOrder) {
-  ctx.ws.TestaCedolino[26] = "120.00000";
-  ctx.ws.TestaCedolino[27] = "0";
-  ctx.ws.TestaCedolino[34] = "5.5";
+  ctx.ws.TestaCedolino[testa::kPrimoElementoDitta] = "120.00000";
+  ctx.ws.TestaCedolino[testa::kPrimoElementoDitta + 1] = "0";
+  ctx.ws.TestaCedolino[testa::kPrimoElementoDitta + 8] = "5.5";
   const std::string line = CREADESCRIZIONI(ctx, opts);
   const auto got = test::columns_of(line);
   ASSERT_EQ(got.size(), 504u);
@@ -141,7 +142,7 @@ TEST_F(ColumnTitlesTest, IndividualLineHas504TitlesInOrder) {
 // fewer (no allowance): the titles follow, so that both parts stay under their titles.
 TEST_F(ColumnTitlesTest, SummaryLineFollowsTheSummaryRowLayout) {
   ctx.ws.ModoRiepilogo = true;
-  ctx.ws.TestaCedolino[26] = "1.00000";
+  ctx.ws.TestaCedolino[testa::kPrimoElementoDitta] = "1.00000";
   const std::string line = CREADESCRIZIONI(ctx, opts);
   const auto got = test::columns_of(line);
   ASSERT_EQ(got.size(), 504u);
@@ -186,7 +187,7 @@ TEST_F(ColumnTitlesTest, PayElementTitleOnlyWhenThePayslipHasAValue) {
       {"0,50000", true},  {"-3.00000", true}, {"0.00001", true}, {"   ", false},
   };
   for (const auto& c : cases) {
-    ctx.ws.TestaCedolino[26] = c.value;
+    ctx.ws.TestaCedolino[testa::kPrimoElementoDitta] = c.value;
     const auto got = titles();
     EXPECT_EQ(got[29], c.titled ? "SUPERMASSORBIBILE" : "") << "value \"" << c.value << "\"";
   }
@@ -195,19 +196,22 @@ TEST_F(ColumnTitlesTest, PayElementTitleOnlyWhenThePayslipHasAValue) {
 TEST_F(ColumnTitlesTest, FillsTheNinePayElementLabels) {
   CREADESCRIZIONI(ctx, opts);
   const auto& testa = ctx.ws.TestaCedolino;
-  EXPECT_EQ(testa[36], "SUPERMASSORBIBILE");
-  EXPECT_EQ(testa[37], "IND.FUNZIONE");
-  for (std::size_t s = 38; s <= 43; ++s) EXPECT_EQ(testa[s], "") << "slot " << s;
-  EXPECT_EQ(testa[44], "PREMIOPRODUZIONE");
-  EXPECT_EQ(testa[45], "");
+  constexpr std::size_t primo = testa::kPrimoTitoloElemento;
+  EXPECT_EQ(testa[primo], "SUPERMASSORBIBILE");
+  EXPECT_EQ(testa[primo + 1], "IND.FUNZIONE");
+  for (std::size_t s = primo + 2; s < testa::kUltimoTitoloElemento; ++s) {
+    EXPECT_EQ(testa[s], "") << "slot " << s;
+  }
+  EXPECT_EQ(testa[testa::kUltimoTitoloElemento], "PREMIOPRODUZIONE");
+  EXPECT_EQ(testa[testa::kPrimoNonUsatoFinale], "");
 }
 
 // Labels come from the archives: a ";" or a line end in one must not add a title.
 TEST_F(ColumnTitlesTest, SeparatorsInsideLabelsDoNotAddTitles) {
-  ctx.ws.CodaEtichette[1] = "SOC;NO\r\nAR";
-  ctx.ws.CodaValori[65] = "N:03;T:12";
+  ctx.ws.CodaEtichette[etichetta::kSocNoAr] = "SOC;NO\r\nAR";
+  ctx.ws.CodaValori[coda::kTestoAssegni] = "N:03;T:12";
   test::set_field(ctx.rt.buffers[Buffer::DITX], R::TA47, "ASS;RB");
-  ctx.ws.TestaCedolino[26] = "1";
+  ctx.ws.TestaCedolino[testa::kPrimoElementoDitta] = "1";
   const auto got = titles();
   ASSERT_EQ(got.size(), 504u);
   expect_titles(got, {{30, "SUPERMASS RB"}, {47, "A.N.F.N:03 T:12"}, {52, "SOC NO  AR"}});

@@ -9,6 +9,7 @@
 
 #include "export/column_titles.h"
 #include "foundation/errors.h"
+#include "payslip/payslip_slots.h"
 #include "support/fake_interaction.h"
 #include "support/installation.h"
 #include "support/process.h"
@@ -125,13 +126,13 @@ TEST_F(EmployeeRowTest, RowsOfBothLayoutsLineUpWithTheirTitles) {
     ctx.ws.reset();
     ctx.ws.ModoRiepilogo = c.summary;
     ctx.ws.NumDipendenti = 2;
-    ctx.ws.TestaCedolino[19] = "1234567890";
-    ctx.ws.TestaCedolino[22] = "1500.5";
+    ctx.ws.TestaCedolino[testa::kMatricolaInps] = "1234567890";
+    ctx.ws.TestaCedolino[testa::kMinimoTabellare] = "1500.5";
     ctx.ws.CorpoCedolino.push_back({"001 PAGA BASE", 0, 168, 0, 0, 9.5, 798, ""});
     ctx.ws.CorpoCedolino.push_back({"*** NOTE", 1, 0, 0, 0, 0, 0, ""});
-    ctx.ws.CodaValori[8] = "123.45";
-    ctx.ws.CodaValori[52] = "STUDIO ROSSI";
-    ctx.ws.CodaValori[53] = "77.10";
+    ctx.ws.CodaValori[coda::kAccantonamentoTfr] = "123.45";
+    ctx.ws.CodaValori[coda::kStudio] = "STUDIO ROSSI";
+    ctx.ws.CodaValori[coda::kPrimoDettaglioTfr] = "77.10";
 
     CREARIGADIPENDENTE(ctx, opts, no_presence, writer());
     ASSERT_EQ(lines.size(), 2u);

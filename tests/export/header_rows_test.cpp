@@ -8,6 +8,7 @@
 #include "export/export_options.h"
 #include "foundation/descriptors.h"
 #include "payslip/header_loader.h"
+#include "payslip/payslip_slots.h"
 #include "payslip/run_context.h"
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
@@ -111,11 +112,11 @@ TEST_F(HeaderRowsTest, IndividualRowWithDecimalPointLeavesTheWorkingSetAlone) {
   // The rendering works on copies: the header keeps its amounts and its period.
   opts.ChkVirgola = true;
   ScriviRigheTesta(ctx, opts, kOggi);
-  EXPECT_EQ(ctx.ws.TestaCedolino[20], "85.25000");
-  EXPECT_EQ(ctx.ws.TestaCedolino[22], "1234.5000");
-  EXPECT_EQ(ctx.ws.TestaCedolino[35], "1357.62345");
-  EXPECT_EQ(ctx.ws.TestaCedolino[16], "05/2025");
-  EXPECT_EQ(ctx.ws.TestaCedolino[15], "RECCO");
+  EXPECT_EQ(ctx.ws.TestaCedolino[testa::kPagaGiornaliera], "85.25000");
+  EXPECT_EQ(ctx.ws.TestaCedolino[testa::kMinimoTabellare], "1234.5000");
+  EXPECT_EQ(ctx.ws.TestaCedolino[testa::kTotaleElementi], "1357.62345");
+  EXPECT_EQ(ctx.ws.TestaCedolino[testa::kPeriodo], "05/2025");
+  EXPECT_EQ(ctx.ws.TestaCedolino[testa::kComuneNascita], "RECCO");
 }
 
 // A ";" or a line break in an archive text would move every later column: it becomes a
@@ -123,12 +124,12 @@ TEST_F(HeaderRowsTest, IndividualRowWithDecimalPointLeavesTheWorkingSetAlone) {
 TEST_F(HeaderRowsTest, SeparatorsInArchiveTextsBecomeBlanksInTheRowOnly) {
   set_field(dip, P010, "VIA PO; 12");
   ASSERT_TRUE(CaricaTestaCedolino(ctx));
-  ctx.ws.TestaCedolino[2] = "ROSSI; BIANCHI\r\nSNC";
+  ctx.ws.TestaCedolino[testa::kRagioneSociale] = "ROSSI; BIANCHI\r\nSNC";
   const std::string r = row();
   EXPECT_EQ(std::count(r.begin(), r.end(), ';'), 39);
   EXPECT_EQ(r.substr(0, r.find(";01234567890;")), "0045;ROSSI  BIANCHI  SNC");
   EXPECT_NE(r.find(";VIA PO  12;GENOVA;"), std::string::npos) << r;
-  EXPECT_EQ(ctx.ws.TestaCedolino[2], "ROSSI; BIANCHI\r\nSNC");
+  EXPECT_EQ(ctx.ws.TestaCedolino[testa::kRagioneSociale], "ROSSI; BIANCHI\r\nSNC");
 }
 
 // Amounts whose text is longer than the column's width keep their leading digits.

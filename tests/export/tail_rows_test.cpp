@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/descriptors.h"
+#include "payslip/payslip_slots.h"
 #include "support/fake_interaction.h"
 #include "support/process.h"
 #include "support/repository_files.h"
@@ -51,7 +52,7 @@ struct TailCase {
   const char* name;
   bool summary;
   bool comma;
-  bool breakdown;  // slot 59 not 0
+  bool breakdown;  // net-pay thousands not 0
   std::vector<std::string> expected;
 };
 
@@ -95,31 +96,31 @@ std::vector<std::string> with_point(std::vector<std::string> cols) {
 
 void fill_tail(WorkingSet& ws, bool breakdown) {
   auto& s = ws.CodaValori;
-  s[1] = "12345678.90";  // width 6: must keep every digit
-  s[2] = "1.5";
-  s[7] = "MM    12.50";  // composed allowance text
-  s[8] = "-250.00";
-  s[15] = "3";
-  s[16] = "26";
-  s[17] = "1";
-  s[20] = "98765432.10";
-  s[35] = "100.00";
-  s[40] = "20.00";
-  s[36] = "55.50";
-  s[38] = "10.00";
-  s[41] = "23";
-  s[39] = "5.00";
-  s[42] = "6.00";
-  s[48] = "200.00";
-  s[50] = "12.00";
-  s[51] = "1234.56";
-  s[52] = "STUDIO ROSSI S.R.L.; SEDE";
-  s[53] = "1.00";
+  s[coda::kFerieQuotaMensile] = "12345678.90";  // width 6: must keep every digit
+  s[coda::kRidOrQuotaMensile] = "1.5";
+  s[coda::kAssegniFamiliari] = "MM    12.50";  // composed allowance text
+  s[coda::kAccantonamentoTfr] = "-250.00";
+  s[coda::kGiorniInps] = "3";
+  s[coda::kGiorniMinimale] = "26";
+  s[coda::kSettimaneInps] = "1";
+  s[coda::kImponibileFondo] = "98765432.10";
+  s[coda::kConguaglioImponibile] = "100.00";
+  s[coda::kAltroImponibile] = "20.00";
+  s[coda::kConguaglioRiduzioni] = "55.50";
+  s[coda::kConguaglioAliquotaMedia] = "10.00";
+  s[coda::kAltraAliquotaMedia] = "23";
+  s[coda::kConguaglioImpostaNetta] = "5.00";
+  s[coda::kAltraImpostaNetta] = "6.00";
+  s[coda::kArrotondamentoMese] = "200.00";
+  s[coda::kArrotondamentoPrecedente] = "12.00";
+  s[coda::kNetto] = "1234.56";
+  s[coda::kStudio] = "STUDIO ROSSI S.R.L.; SEDE";
+  s[coda::kPrimoDettaglioTfr] = "1.00";
   if (breakdown) {
-    s[59] = "1";
-    s[60] = "2";
-    s[61] = "3";
-    s[62] = "5";
+    s[coda::kNettoMigliaia] = "1";
+    s[coda::kNettoCentinaia] = "2";
+    s[coda::kNettoDecine] = "3";
+    s[coda::kNettoUnita] = "5";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/descriptors.h"
+#include "payslip/payslip_slots.h"
 #include "payslip/run_context.h"
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
@@ -59,45 +60,45 @@ TEST_F(HeaderLoaderTest, IndividualHeaderFillsEverySlotFromTheRecords) {
     int slot;
     const char* text;
   } expected[] = {
-      {1, "0045"},
-      {2, "EDILIZIA BIANCHI E FIGLI DI MARIO S.R.L."},
-      {3, "01234567890"},
-      {4, "VIA ROMA 1"},
-      {5, "GENOVA"},
-      {6, ""},
-      {7, "001 002 0045"},
-      {8, "BIANCHI MARIO"},
-      {9, "BNCMRA80A01D969X"},
-      {10, "01IMPIEGAT"},
-      {11, "1234567890AB"},
-      {12, "01032015"},
-      {13, ""},
-      {14, "15071980"},
-      {15, "SANTA MARGHERITA LIG"},
-      {16, "05/2025"},
-      {17, ""},
-      {18, "06/2025"},
-      {19, "1234567890"},
-      {20, "85.25000"},
-      {21, "12.50000"},
-      {22, "1234.5000"},  // ten characters ending in 0: four decimals
-      {23, "12.50000"},
-      {24, "0.00000"},
-      {25, "100.12345"},
-      {26, "0.00000"},
-      {27, "7.50000"},
-      {28, "0.00000"},
-      {29, "3.00000"},
-      {30, "0.00000"},
-      {31, "0.00000"},
-      {32, "0.00000"},
-      {33, "0.00000"},
-      {34, "0.00000"},
-      {35, "1357.62345"},  // ten characters, last one not 0: five decimals kept
-      {36, "ELEM1PREMIO"},
-      {37, ""},
-      {44, "EL9INDENNITA"},
-      {45, ""},
+      {testa::kMatricola, "0045"},
+      {testa::kRagioneSociale, "EDILIZIA BIANCHI E FIGLI DI MARIO S.R.L."},
+      {testa::kCodiceFiscaleDitta, "01234567890"},
+      {testa::kIndirizzoDitta, "VIA ROMA 1"},
+      {testa::kComuneDitta, "GENOVA"},
+      {testa::kPosizioneInail, ""},
+      {testa::kCodiciDitta, "001 002 0045"},
+      {testa::kCognomeNome, "BIANCHI MARIO"},
+      {testa::kCodiceFiscale, "BNCMRA80A01D969X"},
+      {testa::kQualifica, "01IMPIEGAT"},
+      {testa::kCodiceInps, "1234567890AB"},
+      {testa::kDataAssunzione, "01032015"},
+      {testa::kDataCessazione, ""},
+      {testa::kDataNascita, "15071980"},
+      {testa::kComuneNascita, "SANTA MARGHERITA LIG"},
+      {testa::kPeriodo, "05/2025"},
+      {testa::kNonUsato, ""},
+      {testa::kDataScatti, "06/2025"},
+      {testa::kMatricolaInps, "1234567890"},
+      {testa::kPagaGiornaliera, "85.25000"},
+      {testa::kPagaOraria, "12.50000"},
+      {testa::kMinimoTabellare, "1234.5000"},  // ten characters ending in 0: four decimals
+      {testa::kContingenza, "12.50000"},
+      {testa::kScatti, "0.00000"},
+      {testa::kSuperminimo, "100.12345"},
+      {testa::kPrimoElementoDitta, "0.00000"},
+      {testa::kPrimoElementoDitta + 1, "7.50000"},
+      {testa::kPrimoElementoDitta + 2, "0.00000"},
+      {testa::kPrimoElementoDitta + 3, "3.00000"},
+      {testa::kPrimoElementoDitta + 4, "0.00000"},
+      {testa::kPrimoElementoDitta + 5, "0.00000"},
+      {testa::kPrimoElementoDitta + 6, "0.00000"},
+      {testa::kPrimoElementoDitta + 7, "0.00000"},
+      {testa::kPrimoElementoDitta + 8, "0.00000"},
+      {testa::kTotaleElementi, "1357.62345"},  // ten characters, last one not 0: five decimals kept
+      {testa::kPrimoTitoloElemento, "ELEM1PREMIO"},
+      {testa::kPrimoTitoloElemento + 1, ""},
+      {testa::kUltimoTitoloElemento, "EL9INDENNITA"},
+      {testa::kPrimoNonUsatoFinale, ""},
   };
   for (const auto& e : expected) EXPECT_EQ(slot(e.slot), e.text) << "slot " << e.slot;
   EXPECT_EQ(ctx.ws.NomeDip2, "LUIGI");
@@ -134,8 +135,8 @@ TEST_F(HeaderLoaderTest, AddressIsChosenByP821) {
     ctx.ws.reset();
     set_field(dip, P821, c.p821);
     ASSERT_TRUE(load());
-    EXPECT_EQ(slot(4), c.address) << "P821 '" << c.p821 << "'";
-    EXPECT_EQ(slot(5), c.town) << "P821 '" << c.p821 << "'";
+    EXPECT_EQ(slot(testa::kIndirizzoDitta), c.address) << "P821 '" << c.p821 << "'";
+    EXPECT_EQ(slot(testa::kComuneDitta), c.town) << "P821 '" << c.p821 << "'";
   }
 }
 
@@ -157,7 +158,7 @@ TEST_F(HeaderLoaderTest, InailPositionIsChosenByP032) {
     const std::string expected = p == 0   ? ""
                                  : p == 9 ? "9999999999999T9  "
                                           : "POS" + n + "         T" + n + "  ";
-    EXPECT_EQ(slot(6), expected) << "P032 " << p;
+    EXPECT_EQ(slot(testa::kPosizioneInail), expected) << "P032 " << p;
   }
 }
 
@@ -165,7 +166,7 @@ TEST_F(HeaderLoaderTest, LeavingDateTakesP866OnlyWhenP017IsSet) {
   const struct {
     const char* p017;
     const char* p866;
-    const char* slot13;
+    const char* cessazione;
   } cases[] = {
       {"00000000", "00000000", ""},         {"00000000", "30062025", ""},
       {"31052025", "00000000", "31052025"}, {"31052025", "30062025", "30062025"},
@@ -176,7 +177,8 @@ TEST_F(HeaderLoaderTest, LeavingDateTakesP866OnlyWhenP017IsSet) {
     set_field(dip, P017, c.p017);
     set_field(dip, P866, c.p866);
     ASSERT_TRUE(load());
-    EXPECT_EQ(slot(13), c.slot13) << "P017 " << c.p017 << " P866 " << c.p866;
+    EXPECT_EQ(slot(testa::kDataCessazione), c.cessazione)
+        << "P017 " << c.p017 << " P866 " << c.p866;
   }
 }
 
@@ -184,7 +186,7 @@ TEST_F(HeaderLoaderTest, BirthCenturyIsMendedOnlyForOneInstallationHolder) {
   const struct {
     const char* holder;
     const char* birth;
-    const char* slot14;
+    const char* nascita;
   } cases[] = {
       {"12300000011", "03041900", "03042000"}, {"12300000011", "03041901", "03041901"},
       {"12300000011", "19000101", "19000101"},  // "1900" where the day and month stand
@@ -195,7 +197,8 @@ TEST_F(HeaderLoaderTest, BirthCenturyIsMendedOnlyForOneInstallationHolder) {
     ctx.rt.settings.CODFISCSTUDIO = c.holder;
     set_field(dip, P005, c.birth);
     ASSERT_TRUE(load());
-    EXPECT_EQ(slot(14), c.slot14) << "holder " << c.holder << " birth " << c.birth;
+    EXPECT_EQ(slot(testa::kDataNascita), c.nascita)
+        << "holder " << c.holder << " birth " << c.birth;
   }
 }
 
@@ -205,17 +208,17 @@ TEST_F(HeaderLoaderTest, SeniorityStepAndDailyPayDependOnTheirSwitches) {
   set_field(dip, P027, "000000");
   set_field(fis, F044, "1");
   ASSERT_TRUE(load());
-  EXPECT_EQ(slot(18), "");
-  EXPECT_EQ(slot(20), "");
-  EXPECT_EQ(slot(21), "");
+  EXPECT_EQ(slot(testa::kDataScatti), "");
+  EXPECT_EQ(slot(testa::kPagaGiornaliera), "");
+  EXPECT_EQ(slot(testa::kPagaOraria), "");
 
   ctx.ws.reset();
   set_field(dip, P027, "112026");
   set_field(fis, F044, "2");
   ASSERT_TRUE(load());
-  EXPECT_EQ(slot(18), "11/2026");
-  EXPECT_EQ(slot(20), "85.25000");
-  EXPECT_EQ(slot(21), "12.50000");
+  EXPECT_EQ(slot(testa::kDataScatti), "11/2026");
+  EXPECT_EQ(slot(testa::kPagaGiornaliera), "85.25000");
+  EXPECT_EQ(slot(testa::kPagaOraria), "12.50000");
 }
 
 TEST_F(HeaderLoaderTest, PayElementsKeepEveryDigitAndOnlyTenCharacterTextsLoseADecimal) {
@@ -226,13 +229,13 @@ TEST_F(HeaderLoaderTest, PayElementsKeepEveryDigitAndOnlyTenCharacterTextsLoseAD
   set_number(dip, P062, 1234.56789);
   set_number(dip, P063, 12.5);
   ASSERT_TRUE(load());
-  EXPECT_EQ(slot(22), "99999999.99999");
-  EXPECT_EQ(slot(23), "99999999.99999");
-  EXPECT_EQ(slot(24), "-12.50000");
-  EXPECT_EQ(slot(25), "1000.0000");
-  EXPECT_EQ(slot(26), "1234.56789");
-  EXPECT_EQ(slot(27), "12.50000");
-  EXPECT_EQ(slot(35), "200002234.56787");
+  EXPECT_EQ(slot(testa::kMinimoTabellare), "99999999.99999");
+  EXPECT_EQ(slot(testa::kContingenza), "99999999.99999");
+  EXPECT_EQ(slot(testa::kScatti), "-12.50000");
+  EXPECT_EQ(slot(testa::kSuperminimo), "1000.0000");
+  EXPECT_EQ(slot(testa::kPrimoElementoDitta), "1234.56789");
+  EXPECT_EQ(slot(testa::kPrimoElementoDitta + 1), "12.50000");
+  EXPECT_EQ(slot(testa::kTotaleElementi), "200002234.56787");
 }
 
 // Summary mode: the company slots of the last employee and the three head counts.
@@ -278,25 +281,25 @@ TEST_F(HeaderLoaderTest, SummaryAddsUpAndFillsOnlyTheCompanySlots) {
   EXPECT_EQ(ctx.ws.NumDipendenti, 2);
   EXPECT_EQ(ctx.ws.NumCollaboratori, 1);
   EXPECT_EQ(ctx.ws.NumSoci, 0);
-  for (int s = 1; s <= 50; ++s) {
+  for (int s = 1; s < static_cast<int>(ctx.ws.TestaCedolino.size()); ++s) {
     std::string expected;
     switch (s) {
-      case 2:
+      case testa::kRagioneSociale:
         expected = "EDILIZIA BIANCHI E FIGLI DI MARIO S.R.L.";
         break;
-      case 3:
+      case testa::kCodiceFiscaleDitta:
         expected = "01234567890";
         break;
-      case 4:
+      case testa::kIndirizzoDitta:
         expected = "VIA ROMA 1";
         break;
-      case 5:
+      case testa::kComuneDitta:
         expected = "GENOVA";
         break;
-      case 7:
+      case testa::kCodiciDitta:
         expected = "001 002 0045";
         break;
-      case 16:
+      case testa::kPeriodo:
         expected = "05/2025";
         break;
       default:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/descriptors.h"
+#include "payslip/payslip_slots.h"
 #include "payslip/run_context.h"
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
@@ -47,7 +48,7 @@ class TailLoaderTest : public ::testing::Test {
   }
   std::vector<std::string> labels() const {
     std::vector<std::string> out;
-    for (int n = 1; n <= 11; ++n) out.push_back(label(n));
+    for (int n = etichetta::kSocNoAr; n <= etichetta::kAap; ++n) out.push_back(label(n));
     return out;
   }
 
@@ -67,27 +68,28 @@ TEST_F(TailLoaderTest, BlankRecordsLeaveUntouchedSlotsAtZeroAndRenderTheRest) {
   load();
   // Set slots of blank fields, accumulated slots as amount texts of 0, integer slots
   // as "0", slots no step writes still "0".
-  EXPECT_EQ(slots(1, 8), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
-                                                   "0", "0.00"}));
-  EXPECT_EQ(slot(15), "0");
-  EXPECT_EQ(slot(16), "0");
-  EXPECT_EQ(slot(17), "0");
-  EXPECT_EQ(slot(32), "0.00");
-  EXPECT_EQ(slot(49), "0");
-  EXPECT_EQ(slot(53), "0");  // no leaving date, not December
-  EXPECT_EQ(slot(65), "0");
-  EXPECT_EQ(slot(66), "0");
-  EXPECT_EQ(slot(52), "STUDIO PAGHE BIANCHI E VERDI S");
+  EXPECT_EQ(
+      slots(coda::kFerieQuotaMensile, coda::kAccantonamentoTfr),
+      (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0", "0.00"}));
+  EXPECT_EQ(slot(coda::kGiorniInps), "0");
+  EXPECT_EQ(slot(coda::kGiorniMinimale), "0");
+  EXPECT_EQ(slot(coda::kSettimaneInps), "0");
+  EXPECT_EQ(slot(coda::kTfrLiquidato), "0.00");
+  EXPECT_EQ(slot(coda::kNettoLire), "0");
+  EXPECT_EQ(slot(coda::kPrimoDettaglioTfr), "0");  // no leaving date, not December
+  EXPECT_EQ(slot(coda::kTestoAssegni), "0");
+  EXPECT_EQ(slot(coda::kTestoAssegni + 1), "0");
+  EXPECT_EQ(slot(coda::kStudio), "STUDIO PAGHE BIANCHI E VERDI S");
 }
 
-// Slot 65 names the allowance member and table (with T428 set, at any date).
+// The allowance text names the member and table (with T428 set, at any date).
 struct AllowanceCase {
   const char* what;
   const char* p158;
   const char* p021;
   double p023;
-  const char* slot65;
-  const char* slot7;
+  const char* testo_assegni;
+  const char* assegni;
 };
 
 const AllowanceCase kAllowanceCases[] = {
@@ -129,8 +131,8 @@ TEST_F(TailLoaderTest, AllowanceMemberAndTableCodes) {
     set_text(P021, c.p021);
     set(P023, c.p023);
     load();
-    EXPECT_EQ(slot(65), c.slot65);
-    EXPECT_EQ(slot(7), c.slot7);
+    EXPECT_EQ(slot(coda::kTestoAssegni), c.testo_assegni);
+    EXPECT_EQ(slot(coda::kAssegniFamiliari), c.assegni);
   }
 }
 
@@ -141,8 +143,8 @@ struct AllowanceDateCase {
   double t428;
   double p178;
   double p179;
-  const char* slot65;
-  const char* slot7;
+  const char* testo_assegni;
+  const char* assegni;
 };
 
 const AllowanceDateCase kAllowanceDateCases[] = {
@@ -167,8 +169,8 @@ TEST_F(TailLoaderTest, AllowanceTextsByDateAndT428) {
     set(P178, c.p178);
     set(P179, c.p179);
     load();
-    EXPECT_EQ(slot(65), c.slot65);
-    EXPECT_EQ(slot(7), c.slot7);
+    EXPECT_EQ(slot(coda::kTestoAssegni), c.testo_assegni);
+    EXPECT_EQ(slot(coda::kAssegniFamiliari), c.assegni);
   }
 }
 
@@ -301,14 +303,14 @@ TEST_F(TailLoaderTest, ContributionAndFundLabels) {
   }
 }
 
-// The SSN rebate in the SSN case (P054 = 1): one hundredth of slot 18 up to 1721.35
+// The SSN rebate in the SSN case (P054 = 1): one hundredth of the contribution base up to 1721.35
 // (whole part), a flat 17.21 above.
 struct SsnCase {
   const char* what;
   double p240;
   double f039;
-  const char* slot18;
-  const char* slot27;
+  const char* contributi;
+  const char* ssn;
 };
 
 const SsnCase kSsnCases[] = {
@@ -335,9 +337,9 @@ TEST_F(TailLoaderTest, SsnRebateAtTheCeiling) {
     set(P283, 5);
     set(P285, 1);
     load();
-    EXPECT_EQ(slot(18), c.slot18);
-    EXPECT_EQ(slot(27), c.slot27);
-    EXPECT_EQ(label(10), "CONG.SSN ");
+    EXPECT_EQ(slot(coda::kImponibileContributi), c.contributi);
+    EXPECT_EQ(slot(coda::kRitenutaSsn), c.ssn);
+    EXPECT_EQ(label(etichetta::kSsn), "CONG.SSN ");
   }
 }
 
@@ -345,10 +347,10 @@ struct AapCase {
   const char* what;
   char kind;  // character 9 of the processing record
   double p157, s080, p724, p221, q167, q004, p054;
-  const char* slot19;
-  const char* slot28;
-  const char* slot29;
-  const char* label11;
+  const char* ritenuta;
+  const char* aap_base;
+  const char* aap_amount;
+  const char* aap_label;
 };
 
 const AapCase kAapCases[] = {
@@ -380,10 +382,10 @@ TEST_F(TailLoaderTest, AapAmountBaseAndLabel) {
     set(P054, c.p054);
     set(Q225, 100);
     load();
-    EXPECT_EQ(slot(19), c.slot19);
-    EXPECT_EQ(slot(28), c.slot28);
-    EXPECT_EQ(slot(29), c.slot29);
-    EXPECT_EQ(label(11), c.label11);
+    EXPECT_EQ(slot(coda::kRitenutaContributi), c.ritenuta);
+    EXPECT_EQ(slot(coda::kImponibileAap), c.aap_base);
+    EXPECT_EQ(slot(coda::kRitenutaAap), c.aap_amount);
+    EXPECT_EQ(label(etichetta::kAap), c.aap_label);
   }
 }
 
@@ -400,20 +402,20 @@ TEST_F(TailLoaderTest, P118AndP054ClearAapAndLabelsInIndividualOutputOnly) {
     set(P724, 40);
     set(Q167, 1);
     load();
-    EXPECT_EQ(slot(28), "0.00");
-    EXPECT_EQ(slot(29), "0.00");
-    EXPECT_EQ(label(10), summary ? "CONG.SSN " : "");
-    EXPECT_EQ(label(11), summary ? "CONT.AAP." : "");
+    EXPECT_EQ(slot(coda::kImponibileAap), "0.00");
+    EXPECT_EQ(slot(coda::kRitenutaAap), "0.00");
+    EXPECT_EQ(label(etichetta::kSsn), summary ? "CONG.SSN " : "");
+    EXPECT_EQ(label(etichetta::kAap), summary ? "CONT.AAP." : "");
   }
 }
 
-// Severance this month (slot 32) and its detail (slots 53-58) by the leaving date.
+// Severance this month and its detail by the leaving date.
 struct SeveranceCase {
   const char* what;
   const char* date;  // processing date
   const char* p017;
   double p256;
-  const char* slot32;
+  const char* tfr_liquidato;
   std::array<const char*, 6> detail;
 };
 
@@ -454,7 +456,7 @@ TEST_F(TailLoaderTest, SeveranceByLeavingDate) {
     set(Q651, 4);
     set(Q648, 5);
     set(Q653, 6);
-    // slot 57: 10 + 20 + 5 + 7 + 3 + 5 = 50
+    // fifth detail amount: 10 + 20 + 5 + 7 + 3 + 5 = 50
     set(Q649, 10);
     set(Q650, 20);
     set(Q652, 5);
@@ -462,8 +464,9 @@ TEST_F(TailLoaderTest, SeveranceByLeavingDate) {
     set(Q665, 3);
     set(Q741, 5);
     load();
-    EXPECT_EQ(slot(32), c.slot32);
-    EXPECT_EQ(slots(53, 58), std::vector<std::string>(c.detail.begin(), c.detail.end()));
+    EXPECT_EQ(slot(coda::kTfrLiquidato), c.tfr_liquidato);
+    EXPECT_EQ(slots(coda::kPrimoDettaglioTfr, coda::kUltimoDettaglioTfr),
+              std::vector<std::string>(c.detail.begin(), c.detail.end()));
   }
 }
 
@@ -473,7 +476,7 @@ struct NetPayCase {
   double p093;
   std::array<const char*, 6> breakdown;
   const char* lire;
-  const char* slot51;
+  const char* netto;
 };
 
 const NetPayCase kNetPayCases[] = {
@@ -500,19 +503,20 @@ TEST_F(TailLoaderTest, ExportedPeriodDecidesLeaversAndDecember) {
   set(Q657, 1);
   set(Q174, 1.5);
   load();
-  EXPECT_EQ(slot(32), "1.00");
-  EXPECT_EQ(slots(53, 54), (std::vector<std::string>{"1.50", "1.00"}));
+  EXPECT_EQ(slot(coda::kTfrLiquidato), "1.00");
+  EXPECT_EQ(slots(coda::kPrimoDettaglioTfr, coda::kPrimoDettaglioTfr + 1),
+            (std::vector<std::string>{"1.50", "1.00"}));
 
   clear_records();
   ctx.ws.reset();
   ctx.ws.DataElab = "31122025";
   set(Q174, 1.5);
   load();
-  EXPECT_EQ(slot(53), "1.50");
+  EXPECT_EQ(slot(coda::kPrimoDettaglioTfr), "1.50");
   ctx.ws.reset();
   ctx.ws.DataElab = "30112026";
   load();
-  EXPECT_EQ(slot(53), "0");
+  EXPECT_EQ(slot(coda::kPrimoDettaglioTfr), "0");
 }
 
 TEST_F(TailLoaderTest, NetPayBreakdownAndFormerCurrency) {
@@ -523,9 +527,10 @@ TEST_F(TailLoaderTest, NetPayBreakdownAndFormerCurrency) {
     set(Q173, c.q173);
     set(P093, c.p093);
     load();
-    EXPECT_EQ(slots(59, 64), std::vector<std::string>(c.breakdown.begin(), c.breakdown.end()));
-    EXPECT_EQ(slot(49), c.lire);
-    EXPECT_EQ(slot(51), c.slot51);
+    EXPECT_EQ(slots(coda::kNettoMigliaia, coda::kUltimaCifraNetto),
+              std::vector<std::string>(c.breakdown.begin(), c.breakdown.end()));
+    EXPECT_EQ(slot(coda::kNettoLire), c.lire);
+    EXPECT_EQ(slot(coda::kNetto), c.netto);
   }
 }
 
@@ -533,8 +538,8 @@ TEST_F(TailLoaderTest, InstallationCases) {
   struct Case {
     const char* what;
     const char* codfisc;
-    const char* slot47;
-    const char* slot52;
+    const char* competenze;
+    const char* studio;
   };
   const Case cases[] = {
       {"ordinary installation", "01234567890", "70.00", "STUDIO PAGHE BIANCHI E VERDI S"},
@@ -551,13 +556,13 @@ TEST_F(TailLoaderTest, InstallationCases) {
     set(Q088, 1);
     set(Q090, 5);
     load();
-    EXPECT_EQ(slot(47), c.slot47);
-    EXPECT_EQ(slot(52), c.slot52);
+    EXPECT_EQ(slot(coda::kTotaleCompetenze), c.competenze);
+    EXPECT_EQ(slot(coda::kStudio), c.studio);
   }
 }
 
 TEST_F(TailLoaderTest, ProcessingKindChoosesTheDeduction) {
-  // slot 44 = P258 + Q021 - Q022 + Q224, less P851 (current payroll) or P850.
+  // withholdings by law = P258 + Q021 - Q022 + Q224, less P851 (current payroll) or P850.
   for (const char kind : {'0', '1'}) {
     SCOPED_TRACE(std::string("kind ") + kind);
     clear_records();
@@ -570,7 +575,7 @@ TEST_F(TailLoaderTest, ProcessingKindChoosesTheDeduction) {
     set(P851, 10);
     set(P850, 3);
     load();
-    EXPECT_EQ(slot(44), kind == '0' ? "106.00" : "113.00");
+    EXPECT_EQ(slot(coda::kTrattenuteLegge), kind == '0' ? "106.00" : "113.00");
   }
 }
 
@@ -582,8 +587,8 @@ TEST_F(TailLoaderTest, ProcessingRecordDefaultsToTheBufferOfArchive6) {
   set(P851, 10);
   set(P850, 3);
   EXPECT_TRUE(CaricaCodaCedolino(ctx, holder));
-  EXPECT_EQ(slot(53), "1.50");   // December
-  EXPECT_EQ(slot(44), "97.00");  // P850
+  EXPECT_EQ(slot(coda::kPrimoDettaglioTfr), "1.50");  // December
+  EXPECT_EQ(slot(coda::kTrattenuteLegge), "97.00");   // P850
 }
 
 // Two employees in one summary: most slots add up, set slots hold the last employee.
@@ -610,18 +615,19 @@ TEST_F(TailLoaderTest, SummaryAccumulatesTwoEmployees) {
     set_text(P444, e.p444);
     load();
   }
-  EXPECT_EQ(slot(1), "6.50");      // set: the last employee
-  EXPECT_EQ(slot(8), "3234.30");   // 1234.25 + 2000.05
-  EXPECT_EQ(slot(12), "1500.30");  // summary: P240, not Q898 + Q013
-  EXPECT_EQ(slot(15), "5");        // integer text
-  EXPECT_EQ(slot(17), "0");        // individual output only
-  EXPECT_EQ(slot(18), "1500.30");
-  EXPECT_EQ(slot(19), "0.00");
-  EXPECT_EQ(slot(33), "0.03");
-  EXPECT_EQ(slot(49), "6777797");  // 2905276 + 3872521
-  EXPECT_EQ(slot(51), "3500.44");
-  EXPECT_EQ(slots(59, 62), (std::vector<std::string>{"2", "0", "0", "0"}));  // the last employee
-  EXPECT_EQ(slot(52), "STUDIO PAGHE BIANCHI E VERDI S");
+  EXPECT_EQ(slot(coda::kFerieQuotaMensile), "6.50");          // set: the last employee
+  EXPECT_EQ(slot(coda::kAccantonamentoTfr), "3234.30");       // 1234.25 + 2000.05
+  EXPECT_EQ(slot(coda::kProgrImponibileFiscale), "1500.30");  // summary: P240, not Q898 + Q013
+  EXPECT_EQ(slot(coda::kGiorniInps), "5");                    // integer text
+  EXPECT_EQ(slot(coda::kSettimaneInps), "0");                 // individual output only
+  EXPECT_EQ(slot(coda::kImponibileContributi), "1500.30");
+  EXPECT_EQ(slot(coda::kRitenutaContributi), "0.00");
+  EXPECT_EQ(slot(coda::kCongCredito), "0.03");
+  EXPECT_EQ(slot(coda::kNettoLire), "6777797");  // 2905276 + 3872521
+  EXPECT_EQ(slot(coda::kNetto), "3500.44");
+  EXPECT_EQ(slots(coda::kNettoMigliaia, coda::kNettoUnita),
+            (std::vector<std::string>{"2", "0", "0", "0"}));  // the last employee
+  EXPECT_EQ(slot(coda::kStudio), "STUDIO PAGHE BIANCHI E VERDI S");
 
   // The same two employees one by one in individual output (reset in between).
   ctx.ws.ModoRiepilogo = false;
@@ -631,8 +637,8 @@ TEST_F(TailLoaderTest, SummaryAccumulatesTwoEmployees) {
   set(Q013, 1.25);
   set_text(P444, "4");
   load();
-  EXPECT_EQ(slot(12), "8.25");
-  EXPECT_EQ(slot(17), "4");
+  EXPECT_EQ(slot(coda::kProgrImponibileFiscale), "8.25");
+  EXPECT_EQ(slot(coda::kSettimaneInps), "4");
 }
 
 // Amounts beyond the widths of the output keep every digit in the working set.
@@ -644,8 +650,8 @@ TEST_F(TailLoaderTest, LargeAmountsKeepAllTheirDigits) {
     set(P240, 99999999.99);
     load();
   }
-  EXPECT_EQ(slot(8), "199999999.98");
-  EXPECT_EQ(slot(18), "199999999.98");
+  EXPECT_EQ(slot(coda::kAccantonamentoTfr), "199999999.98");
+  EXPECT_EQ(slot(coda::kImponibileContributi), "199999999.98");
 }
 
 }  // namespace

@@ -2,22 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include "payslip/payslip_slots.h"
+
 namespace mbc {
 namespace {
 
 TEST(WorkingSet, ResetEmptiesHeaderBodyAndTailButKeepsLabels) {
   WorkingSet ws;
-  ws.TestaCedolino[8] = "ROSSI MARIO";
+  ws.TestaCedolino[testa::kCognomeNome] = "ROSSI MARIO";
   ws.NumDipendenti = 3;
   ws.accumulate(BodyColumn::kCompetenze, "001 PAGA BASE", 10, 0);
-  ws.CodaValori[12] = "10.00";
-  ws.CodaEtichette[1] = "SOC.NO AR";
+  ws.CodaValori[coda::kProgrImponibileFiscale] = "10.00";
+  ws.CodaEtichette[etichetta::kSocNoAr] = "SOC.NO AR";
   ws.reset();
-  EXPECT_EQ(ws.TestaCedolino[8], "");
+  EXPECT_EQ(ws.TestaCedolino[testa::kCognomeNome], "");
   EXPECT_EQ(ws.NumDipendenti, 0);
   EXPECT_EQ(ws.body_upper_bound(), 0);
   for (const auto& v : ws.CodaValori) EXPECT_EQ(v, "0");
-  EXPECT_EQ(ws.CodaEtichette[1], "SOC.NO AR");
+  EXPECT_EQ(ws.CodaEtichette[etichetta::kSocNoAr], "SOC.NO AR");
 }
 
 TEST(WorkingSet, SummaryMergesEqualKeysIndividualNever) {
