@@ -2,288 +2,464 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "cli/console_interaction.h"
+#include "cli/csv.h"
+#include "cli/diagnostics.h"
+#include "cli/dump_db.h"
+#include "cli/options.h"
+#include "cli/report.h"
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
+#include "foundation/settings.h"
+#include "foundation/single_instance.h"
 #include "payslip/startup.h"
 
-#if __has_include("cli/dump_db.h")
-#include "cli/dump_db.h"
-#define MBC_HAVE_DUMP_DB 1
+#ifndef MBC_VERSION
+#define MBC_VERSION "0"
 #endif
 
 namespace mbc {
 namespace {
 
-constexpr const char* kHelp =
-    R"(Uso: mbcedoxls-cli [--archives CARTELLA] [--programs CARTELLA] COMANDO [OPZIONI]
+namespace fs = std::filesystem;
 
-Esporta i cedolini del mese in file di testo separati da ';' importabili in Excel.
+constexpr const char* kProgram = "mbcedoxls-cli";
+constexpr const char* kKinds[] = {"individuale", "ditta", "sottoditta", "reparto"};
 
-Comandi:
-  export            avvia il programma senza finestre ed esegue una creazione dei file
-  list              avvia il programma senza finestre ed elenca i dipendenti che
-                    l'export elaborerebbe, nell'ordine dell'estrazione
-  dump-db FILE [TABELLA]
-                    elenca tabelle, colonne e indice CHIAVE di un database Access o
-                    SQLite; con TABELLA ne stampa le righe (valori separati da ';')
-  help              questo aiuto
+constexpr OptionSpec kGlobalOptions[] = {
+    {"--archives", nullptr, "CARTELLA", "cartella degli archivi (PERCORSOARCHIVI)"},
+    {"--programs", nullptr, "CARTELLA", "cartella dei programmi (PERCORSOPROGRAMMI)"},
+    {"--verbose", "-v", nullptr,
+     "sul terminale anche la traccia delle procedure e l'avviso per l'assistenza"},
+    {"--help", "-h", nullptr, "questo aiuto"},
+    {"--version", nullptr, nullptr, "la versione del programma"},
+};
 
-Opzioni globali (prima o dopo il comando; vincono sulle impostazioni salvate):
-  --archives CARTELLA   cartella degli archivi (PERCORSOARCHIVI)
-  --programs CARTELLA   cartella dei programmi (PERCORSOPROGRAMMI)
+constexpr OptionSpec kExportOptions[] = {
+    {"--payslip", nullptr, "MM/AAAA",
+     "mese del cedolino (predefinito: il periodo di elaborazione)"},
+    {"--attendance", nullptr, "MM/AAAA",
+     "mese delle presenze (predefinito: il periodo di elaborazione)"},
+    {"--kind", nullptr, "TIPO",
+     "individuale | ditta | sottoditta | reparto (predefinito individuale)"},
+    {"--extra-month", nullptr, nullptr, "cedolino della mensilit\u00E0 aggiuntiva"},
+    {"--decimal-point", nullptr, nullptr,
+     "il punto come separatore decimale (predefinita la virgola)"},
+    {"--presence-marks", nullptr, nullptr, "la P di presenza al posto delle ore"},
+    {"--yes", "-y", nullptr,
+     "risponde S\u00EC alla conferma (senza terminale \u00E8 obbligatorio)"},
+    {"--report", nullptr, "FILE",
+     "scrive anche il resoconto in JSON; con - il JSON va sullo standard output e il "
+     "resoconto di testo sullo standard error"},
+};
 
-Opzioni di export:
-  --payslip MM/AAAA     mese del cedolino (predefinito: il periodo di elaborazione)
-  --attendance MM/AAAA  mese delle presenze (predefinito: il periodo di elaborazione)
-  --kind TIPO           individuale | ditta | sottoditta | reparto (predefinito individuale)
-  --decimal-point       usa il punto come separatore decimale (predefinita la virgola)
-  --presence-marks      usa la P di presenza al posto delle ore
-  --extra-month         cedolino della mensilita' aggiuntiva
-  --yes                 risponde Si alla conferma (senza terminale e' obbligatorio)
-  --report FILE         scrive anche il resoconto in JSON
+// `list` takes the options that choose who is written.
+constexpr OptionSpec kListOptions[] = {kExportOptions[0], kExportOptions[1], kExportOptions[2],
+                                       kExportOptions[3]};
 
-Impostazioni: $XDG_CONFIG_HOME/MONTEBRUNO/VERDEMAR.conf (chiavi PERCORSOARCHIVI e
+constexpr const char* kSettingsHelp =
+    R"(Impostazioni: $XDG_CONFIG_HOME/MONTEBRUNO/VERDEMAR.conf (chiavi PERCORSOARCHIVI e
 PERCORSOPROGRAMMI nella sezione [General]); altrimenti i file C:\VDSTUDIO\VDPERARK.VDP e
 VDPERPRO.VDP. Un percorso "X:\..." sta per $VERDEMAR_DRIVE_X/... (C: predefinito
 ~/.local/share/MONTEBRUNO/C).
-
-Stato d'uscita: 0 eseguito, 1 interrotto da un messaggio o da un errore, 2 uso errato.
 )";
 
-struct ExportRequest {
-  std::string payslip;
-  std::string attendance;
-  std::string kind = "individuale";
-  bool decimal_point = false;
-  bool presence_marks = false;
-  bool extra_month = false;
-  bool yes = false;
-  std::string report;
-};
+constexpr const char* kExitHelp = R"(Stato d'uscita:
+  0  eseguito
+  1  interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta
+  2  uso errato: comando od opzione sconosciuti, valore non valido (i valori validi
+     sono indicati nel messaggio)
+  3  risposta No alla conferma
+)";
+
+enum ExitStatus : int { kExitDone = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3 };
 
 struct Parsed {
   std::optional<std::string> archives;
   std::optional<std::string> programs;
-  std::string command;
-  std::vector<std::string> rest;
+  bool verbose = false;
+  ParsedOptions command_options;
 };
 
-int usage(std::ostream& err, const std::string& what) {
-  err << "mbcedoxls-cli: " << what << "\nUsare 'mbcedoxls-cli --help' per l'aiuto.\n";
-  return 2;
+int usage(std::ostream& err, const std::string& what, const std::string& help_of = {}) {
+  err << kProgram << ": " << what << "\nUsare '" << kProgram
+      << (help_of.empty() ? std::string(" --help") : " " + help_of + " --help")
+      << "' per l'aiuto.\n";
+  return kExitUsage;
 }
 
-// `list`: start-up only, then the employees an export would walk, in their order.
-class ListingHost : public ExportWindowHost {
- public:
-  explicit ListingHost(std::ostream& out) : out_(out) {}
-  bool show_modal(RunContext& ctx) override {
-    out_ << "Dipendenti da elaborare: " << ctx.elenco.upper_bound() << "\n";
-    for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
-      const auto& e = ctx.elenco[i];
-      out_ << cp1252_to_utf8(e.DescDitta) << ";" << cp1252_to_utf8(e.CodGruppo) << ";"
-           << cp1252_to_utf8(e.DescDipendente) << ";\n";
-    }
-    return true;
-  }
+// ------------------------------------------------------------------ export and list
 
- private:
-  std::ostream& out_;
+struct Request {
+  std::string payslip;
+  std::string attendance;
+  int kind = 0;
+  bool extra_month = false;
+  bool decimal_point = false;
+  bool presence_marks = false;
+  bool yes = false;
+  std::optional<std::string> report;
 };
 
-// The export window without widgets: one run with the choices of the flags.
-class CliExportHost : public ExportWindowHost {
+bool period_ok(const std::string& p) {
+  if (p.size() != 7 || p[2] != '/') return false;
+  for (std::size_t i : {0, 1, 3, 4, 5, 6})
+    if (p[i] < '0' || p[i] > '9') return false;
+  const int month = (p[0] - '0') * 10 + (p[1] - '0');
+  return month >= 1 && month <= 12;
+}
+
+// The checks every value gets before anything starts; an error text, or "".
+std::string read_request(const ParsedOptions& o, Request& req) {
+  for (const char* name : {"--payslip", "--attendance"}) {
+    const auto v = o.value(name);
+    if (!v) continue;
+    if (!period_ok(*v))
+      return std::string("valore non valido per ") + name + ": '" + *v +
+             "' (scrivere MM/AAAA con il mese da 01 a 12, per esempio 11/2026)";
+    (std::string_view(name) == "--payslip" ? req.payslip : req.attendance) = *v;
+  }
+  if (const auto kind = o.value("--kind")) {
+    req.kind = -1;
+    for (int k = 0; k < 4; ++k)
+      if (*kind == kKinds[k]) req.kind = k;
+    if (req.kind < 0)
+      return "tipo sconosciuto: '" + *kind +
+             "' (valori validi: individuale, ditta, sottoditta, reparto)";
+  }
+  req.extra_month = o.has("--extra-month");
+  req.decimal_point = o.has("--decimal-point");
+  req.presence_marks = o.has("--presence-marks");
+  req.yes = o.has("--yes");
+  req.report = o.value("--report");
+  if (req.report && *req.report != "-") {
+    if (req.report->empty()) return "--report vuole il nome di un file, oppure -";
+    const fs::path file(*req.report);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+      return "--report: " + file.string() + " \u00E8 una cartella, non un file";
+    if (!fs::is_directory(folder, ec))
+      return "--report: la cartella " + folder.string() + " non esiste";
+    if (::access(folder.c_str(), W_OK) != 0)
+      return "--report: nella cartella " + folder.string() + " non si pu\u00F2 scrivere";
+  }
+  return {};
+}
+
+// The window's choices from the request, as the user would set them.
+void configure(ExportWindow& window, const Request& req) {
+  window.Form_Load();
+  window.optTipoStampa_Click(req.kind);
+  if (!req.payslip.empty()) window.opts.txtmmaaced = utf8_to_cp1252(req.payslip);
+  if (!req.attendance.empty()) window.opts.txtmmaapres = utf8_to_cp1252(req.attendance);
+  window.opts.ChkVirgola = !req.decimal_point;
+  window.opts.Chkmensilizzato = req.presence_marks;
+  window.opts.CheckMMAGG = req.extra_month;
+}
+
+// The export window without widgets: one run with the request's choices (a run that
+// writes nothing for `list`).
+class CliHost : public ExportWindowHost {
  public:
-  explicit CliExportHost(const ExportRequest& req) : req_(req) {}
+  CliHost(const Request& req, bool preview) : req_(req), preview_(preview) {}
   bool show_modal(RunContext& ctx) override {
     ExportWindow window(ctx);
-    window.Form_Load();
-    static constexpr const char* kKinds[] = {"individuale", "ditta", "sottoditta", "reparto"};
-    for (int k = 0; k < 4; ++k)
-      if (req_.kind == kKinds[k]) window.optTipoStampa_Click(k);
-    if (!req_.payslip.empty()) window.opts.txtmmaaced = utf8_to_cp1252(req_.payslip);
-    if (!req_.attendance.empty()) window.opts.txtmmaapres = utf8_to_cp1252(req_.attendance);
-    window.opts.ChkVirgola = !req_.decimal_point;
-    window.opts.Chkmensilizzato = req_.presence_marks;
-    window.opts.CheckMMAGG = req_.extra_month;
+    configure(window, req_);
+    window.preview = preview_;
+    info.payslip = cp1252_to_utf8(window.opts.txtmmaaced);
+    info.attendance = cp1252_to_utf8(window.opts.txtmmaapres);
     ran = true;
     completed = window.cmdSalvaCedo_Click();
     report = window.report;
-    archives = ctx.rt.settings.PERCORSOARCHIVI;
-    programs = ctx.rt.settings.PERCORSOPROGRAMMI;
     window.Form_Unload();
     return true;
   }
 
   bool ran = false;
-  std::string archives, programs;  // the folders the run used
   bool completed = false;
   ExportReport report;
+  RunInfo info;
 
  private:
-  const ExportRequest& req_;
+  const Request& req_;
+  bool preview_;
 };
 
-std::string json_text(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+// The run's interaction: the details below the messages that stop on a bad
+// installation.
+void add_details(ConsoleInteraction& ui, const Parsed& p) {
+  ui.details = [&p](std::string_view text) -> std::vector<std::string> {
+    if (text == kConfigurationMessage) return configuration_details(p.archives, p.programs);
+    constexpr std::string_view kMissing = "Cartella inesistente: ";
+    if (text.starts_with(kMissing))
+      return missing_folder_details(cp1252_to_utf8(text.substr(kMissing.size())));
+    return {};
+  };
 }
 
-void print_report(std::ostream& out, const CliExportHost& host, const ConsoleInteraction& ui) {
-  out << "Resoconto:\n";
-  out << "  cartella degli archivi: " << host.archives << "\n";
-  out << "  cartella dei programmi: " << host.programs << "\n";
-  for (const auto& f : host.report.files)
-    out << "  file " << f.name << ": " << f.rows << " righe\n";
-  for (const auto& s : host.report.skipped)
-    out << "  escluso " << s.employee << ": " << s.reason << "\n";
-  for (const auto& n : host.report.notes) out << "  nota: " << n << "\n";
-  out << "  avvisi: " << ui.warnings().size() << "\n";
-}
-
-bool write_json_report(const std::string& path, int status, const CliExportHost& host,
-                       const ConsoleInteraction& ui) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "{\n  \"status\": " << status
-      << ",\n  \"completed\": " << (host.completed ? "true" : "false")
-      << ",\n  \"archives\": " << json_text(host.archives)
-      << ",\n  \"programs\": " << json_text(host.programs) << ",\n  \"files\": [";
-  for (std::size_t i = 0; i < host.report.files.size(); ++i) {
-    const auto& f = host.report.files[i];
-    out << (i ? ", " : "") << "{\"name\": " << json_text(f.name) << ", \"rows\": " << f.rows << "}";
-  }
-  out << "],\n  \"skipped\": [";
-  for (std::size_t i = 0; i < host.report.skipped.size(); ++i) {
-    const auto& s = host.report.skipped[i];
-    out << (i ? ", " : "") << "{\"employee\": " << json_text(s.employee)
-        << ", \"reason\": " << json_text(s.reason) << "}";
-  }
-  out << "],\n  \"notes\": [";
-  for (std::size_t i = 0; i < host.report.notes.size(); ++i)
-    out << (i ? ", " : "") << json_text(host.report.notes[i]);
-  out << "],\n  \"warnings\": [";
-  for (std::size_t i = 0; i < ui.warnings().size(); ++i)
-    out << (i ? ", " : "") << json_text(ui.warnings()[i]);
-  out << "],\n  \"messages\": [";
-  for (std::size_t i = 0; i < ui.messages().size(); ++i)
-    out << (i ? ", " : "") << json_text(ui.messages()[i]);
-  out << "]\n}\n";
-  return static_cast<bool>(out);
-}
-
-int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
-  ExportRequest req;
-  for (std::size_t i = 0; i < p.rest.size(); ++i) {
-    const std::string& a = p.rest[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= p.rest.size()) return false;
-      into = p.rest[++i];
-      return true;
-    };
-    if (a == "--payslip") {
-      if (!value(req.payslip)) return usage(err, "--payslip vuole MM/AAAA");
-    } else if (a == "--attendance") {
-      if (!value(req.attendance)) return usage(err, "--attendance vuole MM/AAAA");
-    } else if (a == "--kind") {
-      if (!value(req.kind)) return usage(err, "--kind vuole un tipo");
-      if (req.kind != "individuale" && req.kind != "ditta" && req.kind != "sottoditta" &&
-          req.kind != "reparto")
-        return usage(err, "tipo sconosciuto: " + req.kind);
-    } else if (a == "--report") {
-      if (!value(req.report)) return usage(err, "--report vuole un file");
-    } else if (a == "--decimal-point") {
-      req.decimal_point = true;
-    } else if (a == "--presence-marks") {
-      req.presence_marks = true;
-    } else if (a == "--extra-month") {
-      req.extra_month = true;
-    } else if (a == "--yes") {
-      req.yes = true;
-    } else {
-      return usage(err, "opzione sconosciuta: " + a);
-    }
-  }
-  ConsoleInteraction ui(err, req.yes);
+// Start-up and one run of the window; the exit status.
+int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
+               ConsoleInteraction& ui, std::ostream& err) {
+  ui.verbose = p.verbose;
   ui.stdin_is_terminal = ::isatty(0) != 0;
   ui.stderr_is_terminal = ::isatty(2) != 0;
+  add_details(ui, p);
+  // The lock is taken here so that a second copy can say who holds it.
+  if (!acquire_single_instance()) {
+    const std::string text = second_copy_message();
+    err << text << "\n";
+    return kExitStopped;
+  }
   RunContext ctx(ui);
   ctx.rt.settings.archives_override = p.archives;
   ctx.rt.settings.programs_override = p.programs;
-  CliExportHost host(req);
+  host.info.command = preview ? "list" : "export";
+  host.info.kind = kKinds[req.kind];
+  host.info.extra_month = req.extra_month;
+  host.info.decimal_point = req.decimal_point;
+  host.info.presence_marks = req.presence_marks;
+  host.info.started = utc_now();
   int status = MAIN(ctx, host);
+  host.info.ended = utc_now();
   if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
-  if (status == 0 && !host.completed) status = 1;  // a "No" or a run that did not finish
-  if (host.ran) print_report(out, host, ui);
-  if (!req.report.empty() && !write_json_report(req.report, status, host, ui)) {
-    err << "mbcedoxls-cli: impossibile scrivere " << req.report << "\n";
-    if (status == 0) status = 1;
+  if (ui.declined()) return kExitDeclined;
+  if (status == kExitDone && !host.completed) status = kExitStopped;
+  return status;
+}
+
+int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
+  Request req;
+  if (const std::string e = read_request(p.command_options, req); !e.empty())
+    return usage(err, e, "export");
+  ConsoleInteraction ui(err, req.yes);
+  CliHost host(req, false);
+  int status = run_window(p, req, false, host, ui, err);
+  long rows = 0;
+  for (const auto& f : host.report.files) rows += f.rows;
+  if (status == kExitDone && rows == 0) {
+    err << kProgram << ": nessuna riga di dipendente scritta.\n";
+    status = kExitStopped;
+  }
+  host.info.status = status;
+  host.info.completed = host.completed;
+  const bool json_to_stdout = req.report && *req.report == "-";
+  if (host.ran) print_text_report(json_to_stdout ? err : out, host.info, host.report, ui);
+  if (json_to_stdout) {
+    out << json_report(host.info, host.report, ui);
+  } else if (req.report) {
+    std::ofstream file(*req.report, std::ios::binary | std::ios::trunc);
+    file << json_report(host.info, host.report, ui);
+    if (!file.flush()) {
+      err << kProgram << ": impossibile scrivere " << *req.report << "\n";
+      if (status == kExitDone) status = kExitStopped;
+    }
   }
   return status;
+}
+
+int run_list(const Parsed& p, std::ostream& out, std::ostream& err) {
+  Request req;
+  if (const std::string e = read_request(p.command_options, req); !e.empty())
+    return usage(err, e, "list");
+  ConsoleInteraction ui(err, false);
+  CliHost host(req, true);
+  const int status = run_window(p, req, true, host, ui, err);
+  if (!host.ran) return status;
+  print_listing(out, host.report);
+  err << "Dipendenti nell'elenco: " << host.report.written.size() + host.report.skipped.size()
+      << " (da scrivere " << host.report.written.size() << ", esclusi "
+      << host.report.skipped.size() << ")\n";
+  return status;
+}
+
+int run_dump(const Parsed& p, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  for (const auto& [name, value] : p.command_options.given) {
+    args.push_back(name);
+    args.push_back(value);
+  }
+  args.push_back("--");
+  args.insert(args.end(), p.command_options.words.begin(), p.command_options.words.end());
+  return run_dump_db(args, out, err);
+}
+
+// ------------------------------------------------------------------ commands
+
+struct Command {
+  const char* name;
+  const char* usage;
+  const char* summary;      // one line of the general help
+  const char* description;  // the command's own help, before its options
+  std::span<const OptionSpec> options;
+  int (*run)(const Parsed&, std::ostream&, std::ostream&);
+};
+
+int run_help(const Parsed& p, std::ostream& out, std::ostream& err);
+
+const Command kCommands[] = {
+    {"export", "export [OPZIONI]", "crea i file dei cedolini del mese",
+     "Avvia il programma senza finestre ed esegue una creazione dei file: i messaggi vanno\n"
+     "sullo standard error, il resoconto (ogni file con il suo percorso e le sue righe, i\n"
+     "dipendenti esclusi e perch\u00E9, gli avvisi) sullo standard output.\n",
+     kExportOptions, run_export},
+    {"list", "list [OPZIONI]",
+     "elenca chi l'export scriverebbe e chi lascerebbe fuori, senza scrivere nulla",
+     "Avvia il programma senza finestre e percorre l'elenco come farebbe l'export, senza\n"
+     "conferma e senza scrivere nulla (i database sono aperti in sola lettura, l'archivio 138\n"
+     "non viene toccato). Sullo standard output una riga di intestazione e una riga per\n"
+     "dipendente, campi separati da ';': CODICE, NOME, DITTA, DESCRIZIONE DITTA, GRUPPO,\n"
+     "FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe fuori); il conteggio\n"
+     "sullo standard error.\n",
+     kListOptions, run_list},
+    {"dump-db", "dump-db [--null TESTO] FILE [TABELLA]",
+     "mostra tabelle, indici e righe di un database Access o SQLite",
+     "Senza TABELLA elenca le tabelle del file con il numero di righe, le colonne con il loro\n"
+     "tipo e gli indici (nome, colonne, chiave primaria o univoco). Con TABELLA ne scrive le\n"
+     "righe separate da ';' secondo RFC 4180 (un valore con ';', '\"', CR o LF va tra\n"
+     "virgolette e le sue virgolette sono raddoppiate; righe chiuse da CR LF), i nomi delle\n"
+     "colonne per primi: il testo in UTF-8 com'\u00E8 nel file, i valori binari in esadecimale,\n"
+     "le date come AAAA-MM-GG HH:MM:SS (anche prima del 1900 e nell'anno 9999). Un NULL \u00E8 il\n"
+     "testo di --null (vuoto se non indicato), un testo vuoto \u00E8 \"\". Una tabella che non "
+     "c'\u00E8\n"
+     "fa elencare quelle presenti.\n",
+     dump_db_options(), run_dump},
+    {"help",
+     "help [COMANDO]",
+     "questo aiuto, o l'aiuto di un comando",
+     "L'aiuto generale, o quello di COMANDO.\n",
+     {},
+     run_help},
+};
+
+const Command* find_command(std::string_view name) {
+  for (const auto& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  for (const auto& c : kCommands) names.emplace_back(c.name);
+  return names;
+}
+
+int unknown_command(std::ostream& err, const std::string& name) {
+  std::string what = "comando sconosciuto: '" + name + "'";
+  if (const auto near = nearest(name, command_names())) what += " (forse '" + *near + "'?)";
+  return usage(err, what);
+}
+
+void general_help(std::ostream& out) {
+  out << "Uso: " << kProgram << " [OPZIONI GLOBALI] COMANDO [OPZIONI]\n\n"
+      << "Esporta i cedolini del mese in file di testo separati da ';' importabili in Excel.\n\n"
+      << "Comandi:\n";
+  for (const auto& c : kCommands) {
+    const std::string name = c.name;
+    out << "  " << name << std::string(10 - name.size(), ' ') << c.summary << "\n";
+  }
+  out << "\nOpzioni globali (prima o dopo il comando; le cartelle vincono sulle impostazioni "
+         "salvate):\n"
+      << options_help(kGlobalOptions) << "\n'" << kProgram << " COMANDO --help' o '" << kProgram
+      << " help COMANDO' descrive le opzioni di un comando.\nLe opzioni con un valore si scrivono "
+         "anche --opzione=valore.\n\n"
+      << kSettingsHelp << "\n"
+      << kExitHelp;
+}
+
+void command_help(std::ostream& out, const Command& c) {
+  out << "Uso: " << kProgram << " [OPZIONI GLOBALI] " << c.usage << "\n\n" << c.description;
+  if (!c.options.empty()) out << "\nOpzioni:\n" << options_help(c.options);
+  out << "\nOpzioni globali: --archives, --programs, --verbose (vedere '" << kProgram
+      << " --help').\n\n"
+      << kExitHelp;
+}
+
+int run_help(const Parsed& p, std::ostream& out, std::ostream& err) {
+  const auto& words = p.command_options.words;
+  if (words.empty()) {
+    general_help(out);
+    return kExitDone;
+  }
+  if (words.size() > 1) return usage(err, "help vuole al pi\u00F9 un comando");
+  const Command* c = find_command(words[0]);
+  if (!c) return unknown_command(err, words[0]);
+  command_help(out, *c);
+  return kExitDone;
 }
 
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The global options may stand anywhere; the first other word is the command.
   Parsed p;
+  const Command* command = nullptr;
+  std::vector<std::string> rest;
+  bool help = false;
+  bool version = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--archives" || a == "--programs") {
-      if (i + 1 >= args.size()) return usage(err, a + " vuole una cartella");
-      (a == "--archives" ? p.archives : p.programs) = args[++i];
+    const std::string name = a.substr(0, a.starts_with("--") ? a.find('=') : std::string::npos);
+    if (name == "--archives" || name == "--programs") {
+      std::string value;
+      if (name.size() < a.size()) {
+        value = a.substr(name.size() + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return usage(err, name + " vuole un valore (CARTELLA)");
+      }
+      (name == "--archives" ? p.archives : p.programs) = value;
+    } else if (a == "--verbose" || a == "-v") {
+      p.verbose = true;
     } else if (a == "--help" || a == "-h") {
-      out << kHelp;
-      return 0;
-    } else if (p.command.empty() && !a.empty() && a[0] != '-') {
-      p.command = a;
-    } else if (p.command.empty()) {
-      return usage(err, "opzione sconosciuta: " + a);
+      help = true;
+    } else if (a == "--version") {
+      version = true;
+    } else if (!command && (a.empty() || a[0] != '-')) {
+      command = find_command(a);
+      if (!command) return unknown_command(err, a);
+    } else if (!command) {
+      std::vector<std::string> names;
+      for (const auto& o : kGlobalOptions) names.emplace_back(o.name);
+      std::string what = "opzione sconosciuta: " + name;
+      if (const auto near = nearest(name, names)) what += " (forse " + *near + "?)";
+      return usage(err, what + "; le opzioni di un comando vanno dopo il comando");
     } else {
-      p.rest.push_back(a);
+      rest.push_back(a);
+      // A value that looks like an option still belongs to its option.
+      const bool takes_value =
+          std::any_of(command->options.begin(), command->options.end(),
+                      [&](const OptionSpec& o) { return o.value_name && a == o.name; });
+      if (takes_value && i + 1 < args.size()) rest.push_back(args[++i]);
     }
   }
-  if (p.command.empty()) return usage(err, "manca il comando");
-  if (p.command == "help") {
-    out << kHelp;
-    return 0;
+  if (version) {
+    out << kProgram << " " << MBC_VERSION << "\n";
+    return kExitDone;
   }
-  if (p.command == "export") return run_export(p, out, err);
-  if (p.command == "list") {
-    if (!p.rest.empty()) return usage(err, "list non ha opzioni");
-    ConsoleInteraction ui(err, false);
-    RunContext ctx(ui);
-    ctx.rt.settings.archives_override = p.archives;
-    ctx.rt.settings.programs_override = p.programs;
-    ListingHost host(out);
-    const int status = MAIN(ctx, host);
-    if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
-    return status;
+  if (help) {
+    if (command && command->run != run_help)
+      command_help(out, *command);
+    else
+      general_help(out);
+    return kExitDone;
   }
-  if (p.command == "dump-db") {
-#ifdef MBC_HAVE_DUMP_DB
-    return run_dump_db(p.rest, out, err);
-#else
-    return usage(err, "dump-db non disponibile");
-#endif
-  }
-  return usage(err, "comando sconosciuto: " + p.command);
+  if (!command) return usage(err, "manca il comando (export, list, dump-db, help)");
+  std::string error;
+  auto parsed = parse_options(rest, command->options, error);
+  if (!parsed) return usage(err, error, command->name);
+  if (command->run != run_help && command->run != run_dump && !parsed->words.empty())
+    return usage(err, std::string(command->name) + " non vuole argomenti: " + parsed->words[0],
+                 command->name);
+  p.command_options = std::move(*parsed);
+  return command->run(p, out, err);
 }
 
 }  // namespace mbc

@@ -4,6 +4,7 @@
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/runtime.h"
 
 namespace mbc {
 
@@ -24,14 +25,23 @@ std::string ConsoleInteraction::render(std::string_view text, std::string_view t
   return cp1252_to_utf8(title) + ": " + cp1252_to_utf8(body);
 }
 
-void ConsoleInteraction::message(std::string_view text, int, std::string_view title) {
+void ConsoleInteraction::message(std::string_view text, int style, std::string_view title) {
   if (progress_shown_) {
     err_ << '\n';
     progress_shown_ = false;
   }
-  const std::string line = render(text, title);
+  std::string line = render(text, title);
+  if (details)
+    for (const auto& d : details(text)) line += "\n" + d;
   messages_.push_back(line);
-  err_ << line << '\n' << std::flush;
+  const bool error_report =
+      style == kStyleCritical && title.starts_with("Verdemar ") && text.starts_with("Errore ");
+  if (verbose || (!error_report && text != kClosingNotice)) {
+    err_ << line << '\n' << std::flush;
+  } else if (error_report) {
+    err_ << line.substr(0, line.find('\n')) << "\n(--verbose mostra la traccia delle procedure)\n"
+         << std::flush;
+  }
 }
 
 void ConsoleInteraction::warning(std::string_view text, int style, std::string_view title) {
@@ -42,7 +52,7 @@ void ConsoleInteraction::warning(std::string_view text, int style, std::string_v
 bool ConsoleInteraction::ask(std::string_view text, int style, std::string_view title) {
   message(text, style, title);
   if (assume_yes_) {
-    err_ << "(--yes: Si)\n";
+    err_ << "(--yes: S\u00EC)\n";
     return true;
   }
   if (!stdin_is_terminal) {
@@ -50,9 +60,10 @@ bool ConsoleInteraction::ask(std::string_view text, int style, std::string_view 
   }
   err_ << "[s/N] " << std::flush;
   std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
-  return !answer.empty() &&
-         (answer[0] == 's' || answer[0] == 'S' || answer[0] == 'y' || answer[0] == 'Y');
+  const bool yes = std::getline(std::cin, answer) && !answer.empty() &&
+                   (answer[0] == 's' || answer[0] == 'S' || answer[0] == 'y' || answer[0] == 'Y');
+  declined_ = !yes;
+  return yes;
 }
 
 bool ConsoleInteraction::retry_write(std::string_view text, std::string_view title) {

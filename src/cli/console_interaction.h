@@ -3,8 +3,10 @@
 // "title: text" in UTF-8, questions answered by --yes or at a terminal prompt,
 // warnings counted, progress on a terminal only.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/interaction.h"
@@ -23,14 +25,23 @@ class ConsoleInteraction : public Interaction {
   void yield() override {}
   void progress(long done, long total, std::string_view company) override;
 
-  // Warnings printed so far (UTF-8 "title: text").
+  // Warnings shown so far (UTF-8 "title: text").
   const std::vector<std::string>& warnings() const { return warnings_; }
-  // The texts of every message shown, in order (UTF-8), for the run report.
+  // Every message in full, in order (UTF-8), for the run report: the procedure trace
+  // included, also when the terminal was spared it.
   const std::vector<std::string>& messages() const { return messages_; }
+  // True once a question was answered No.
+  bool declined() const { return declined_; }
 
   // Whether stdin / stderr are terminals; tests switch them off.
   bool stdin_is_terminal = false;
   bool stderr_is_terminal = false;
+  // Without it the terminal gets the error report's first line only and not the
+  // closing notice: both are for support staff.
+  bool verbose = false;
+  // Lines to print below a message (UTF-8, already indented), given its text in
+  // Windows-1252: what the message alone does not tell the user.
+  std::function<std::vector<std::string>(std::string_view text)> details;
 
  private:
   std::string render(std::string_view text, std::string_view title) const;
@@ -38,6 +49,7 @@ class ConsoleInteraction : public Interaction {
   std::ostream& err_;
   bool assume_yes_;
   bool progress_shown_ = false;
+  bool declined_ = false;
   std::vector<std::string> warnings_;
   std::vector<std::string> messages_;
 };

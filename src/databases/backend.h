@@ -42,6 +42,10 @@ class Backend {
   virtual void for_each_row(const TableInfo& table,
                             const std::function<void(const std::vector<std::string>&)>& row) = 0;
 
+  // Database::dump_rows.
+  virtual void dump(const TableInfo& table, const std::function<void(const DumpRow&)>& row) = 0;
+  virtual std::size_t row_count(const TableInfo& table) = 0;
+
   virtual void close() = 0;
   bool is_open() const { return open_; }
 
@@ -58,5 +62,8 @@ std::shared_ptr<Backend> open_sqlite_backend(const std::filesystem::path& file, 
 // Text of a number in the one form both backends use: decimal digits, "." before
 // the fraction, up to 16 significant digits (printf's "%.16g" in the C locale).
 std::string number_text(double v);
+
+// Bytes as upper-case hexadecimal digits, for dumps of binary values.
+std::string hex_text(std::string_view bytes);
 
 }  // namespace mbc::db

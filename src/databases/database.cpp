@@ -25,6 +25,18 @@ std::string number_text(double v) {
   return std::string(buf.data(), r.ptr);
 }
 
+std::string hex_text(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 0x0F]);
+  }
+  return out;
+}
+
 // The rows of a table as read once: the values packed in one buffer, and per number
 // of key parts sought an open-addressing index from the folded key to the row. The
 // index holds row numbers and hashes only; keys are compared against the rows, so a
@@ -239,6 +251,12 @@ bool Table::seek(std::span<const std::string_view> keys) {
   return !no_match_;
 }
 
+std::size_t Table::row_count() {
+  check_open();
+  ensure_loaded();
+  return rows_->size();
+}
+
 std::string Table::field(std::string_view column) {
   return std::string(field_view(column));
 }
@@ -324,6 +342,16 @@ void Database::for_each_row(std::string_view table,
                             const std::function<void(const std::vector<std::string>&)>& row) {
   const TableInfo info = describe(table);
   backend_->for_each_row(info, row);
+}
+
+void Database::dump_rows(std::string_view table, const std::function<void(const DumpRow&)>& row) {
+  const TableInfo info = describe(table);
+  backend_->dump(info, row);
+}
+
+std::size_t Database::row_count(std::string_view table) {
+  const TableInfo info = describe(table);
+  return backend_->row_count(info);
 }
 
 QueryResult Database::query(const Query& q) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ struct ColumnInfo {
 struct IndexInfo {
   std::string name;
   std::vector<std::string> columns;
+  bool unique = false;
+  bool primary = false;
 };
 
 struct TableInfo {
@@ -48,6 +51,11 @@ struct TableInfo {
   std::vector<IndexInfo> indexes;        // every index the file defines
   std::vector<std::string> key_columns;  // those of "CHIAVE"; empty when it has none
 };
+
+// A row as a dump shows it: nullopt for NULL; text in UTF-8 as the file holds it (no
+// conversion to Windows-1252); binary values in hexadecimal (upper case); Access dates
+// decoded over the engine's whole range; numbers as the program reads them.
+using DumpRow = std::vector<std::optional<std::string>>;
 
 class Backend;
 struct LoadedRows;
@@ -83,6 +91,8 @@ class Table {
   bool seek(std::span<const std::string_view> keys);
   bool seek(std::initializer_list<std::string_view> keys);
   bool no_match() const { return no_match_; }
+  // The rows held: the whole table, or under restrict_key the rows of its prefix.
+  std::size_t row_count();
 
   // The current record's field as text: "" for NULL; numbers in the C locale form.
   // Raises 3021 without a current record, 3265 for an unknown field.
@@ -157,6 +167,11 @@ class Database {
   // Every row of a table with every column, in storage order (memos included).
   void for_each_row(std::string_view table,
                     const std::function<void(const std::vector<std::string>&)>& row);
+
+  // Every row as DumpRow, in storage order.
+  void dump_rows(std::string_view table, const std::function<void(const DumpRow&)>& row);
+  // The rows of a table (deleted rows not counted).
+  std::size_t row_count(std::string_view table);
 
   QueryResult query(const Query& q);
 

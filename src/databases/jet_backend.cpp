@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "databases/backend.h"
 #include "databases/jet_text.h"
@@ -63,31 +64,31 @@ void validate_jet_file(const std::filesystem::path& file, const std::string& lab
   if (!in) raise_error(kErrDbFileNotFound, label);
   std::array<unsigned char, 0x20> head{};
   in.read(reinterpret_cast<char*>(head.data()), head.size());
-  if (static_cast<std::size_t>(in.gcount()) < head.size()) unrecognised(label, "file too short");
+  if (static_cast<std::size_t>(in.gcount()) < head.size()) unrecognised(label, "file troppo corto");
   static constexpr unsigned char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
-  if (std::memcmp(head.data(), kMagic, 4) != 0) unrecognised(label, "not an Access file");
+  if (std::memcmp(head.data(), kMagic, 4) != 0) unrecognised(label, "non \xE8 un file Access");
   const std::string_view engine(reinterpret_cast<const char*>(head.data()) + 4, 16);
   if (engine != std::string_view("Standard Jet DB\0", 16) &&
       engine != std::string_view("Standard ACE DB\0", 16))
-    unrecognised(label, "not an Access file");
+    unrecognised(label, "non \xE8 un file Access");
   const unsigned version = head[0x14];
-  if (version > 6) unrecognised(label, "unknown Access version");
+  if (version > 6) unrecognised(label, "versione di Access sconosciuta");
   const std::uintmax_t page = version == 0 ? 2048 : 4096;
-  if (length < 3 * page || length % page != 0) unrecognised(label, "truncated file");
+  if (length < 3 * page || length % page != 0) unrecognised(label, "file troncato");
   const std::uintmax_t pages = length / page;
 
   // The catalogue (MSysObjects) is the table defined at page 2.
   std::array<unsigned char, 64> tdef{};
   in.seekg(static_cast<std::streamoff>(2 * page));
   in.read(reinterpret_cast<char*>(tdef.data()), tdef.size());
-  if (!in || tdef[0] != 0x02 || tdef[1] != 0x01) unrecognised(label, "damaged catalogue");
+  if (!in || tdef[0] != 0x02 || tdef[1] != 0x01) unrecognised(label, "catalogo danneggiato");
   const std::uint32_t next = le32(tdef.data() + 4);
   const std::size_t cols_at = version == 0 ? 25 : 45;
   const std::size_t map_at = version == 0 ? 35 : 55;
   const std::uint16_t columns = le16(tdef.data() + cols_at);
   const std::uint32_t map_page = le32(tdef.data() + map_at) >> 8;
   if (next >= pages || columns == 0 || columns > 255 || map_page >= pages)
-    unrecognised(label, "damaged catalogue");
+    unrecognised(label, "catalogo danneggiato");
 }
 
 std::string from_mdb(const char* text) {
@@ -147,14 +148,14 @@ class JetBackend final : public Backend {
     validate_jet_file(file, this->label());
     CLocaleScope c;
     mdb_ = mdb_open(file.c_str(), MDB_NOFLAGS);
-    if (!mdb_) unrecognised(this->label(), "unreadable");
+    if (!mdb_) unrecognised(this->label(), "illeggibile");
     mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
     mdb_set_bind_size(mdb_, kShortBindSize);
     if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
       mdb_close(mdb_);
       mdb_ = nullptr;
-      unrecognised(this->label(), "unreadable catalogue");
+      unrecognised(this->label(), "catalogo illeggibile");
     }
     for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
       auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -184,7 +185,10 @@ class JetBackend final : public Backend {
     }
     for (unsigned i = 0; def->indices && i < def->indices->len; ++i) {
       auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(def->indices, i));
-      IndexInfo index{from_mdb(idx->name), {}};
+      // Type 2 entries are the other side of a relationship, not an index of this table.
+      if (idx->index_type == 2) continue;
+      IndexInfo index{
+          from_mdb(idx->name), {}, (idx->flags & MDB_IDX_UNIQUE) != 0, idx->index_type == 1};
       for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
         const int n = idx->key_col_num[k] - 1;
         if (n >= 0 && static_cast<unsigned>(n) < def->num_cols)
@@ -230,18 +234,24 @@ class JetBackend final : public Backend {
   }
 
  private:
-  // Every row of the table in storage order. Text and memo values are decoded here,
-  // straight from the page to Windows-1252; libmdb converts the other types (numbers,
-  // dates), which are bound to its buffers.
+  struct Buffers {
+    Buffers(std::size_t n, std::size_t size) : data(n, std::vector<char>(size, '\0')) {}
+    void grow(std::size_t i, std::size_t size) { data[i].assign(size, '\0'); }
+    const char* text(std::size_t i) const { return data[i].data(); }
+    std::vector<std::vector<char>> data;
+  };
+
+  // Every row of the table in storage order. Text, memo and date values are decoded
+  // here, straight from the page (text to Windows-1252); libmdb converts the other
+  // types (numbers), which are bound to its buffers.
   // Rows `only` refuses cost their key columns only.
   void walk(const TableInfo& table, const KeyPrefix* only, const RowSink& take, bool with_long) {
     MdbTableDef* def = table_def(table.name);
     CLocaleScope c;
     const std::size_t n = def->num_cols;
     Buffers buf(n, kShortBindSize);
-    unbind_all(def);
-    for (std::size_t i = 0; i < n; ++i)
-      if (!decoded_here(def, i)) bind(def, i, buf);
+    const bool libmdb_converts =
+        bind_others(def, buf, [&](std::size_t i) { return decoded_here(def, i); });
 
     std::vector<std::size_t> keys;
     for (const auto& k : table.key_columns)
@@ -257,35 +267,110 @@ class JetBackend final : public Backend {
         from_mdb_into(buf.text(i), out);
       }
     };
+    each_row(def, libmdb_converts, [&](int row) {
+      const std::uint64_t where =
+          static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
+      if (only) {
+        for (std::size_t k = 0; k < keys.size(); ++k) value(keys[k], key_values[k]);
+        if (!only->admits(key_values)) return;
+      }
+      for (std::size_t i = 0; i < n; ++i) value(i, values[i]);
+      take(values, where);
+    });
+  }
 
-    bool libmdb_converts = false;
-    for (std::size_t i = 0; i < n; ++i) libmdb_converts = libmdb_converts || !decoded_here(def, i);
+ public:
+  void dump(const TableInfo& table, const std::function<void(const DumpRow&)>& row) override {
+    MdbTableDef* def = table_def(table.name);
+    CLocaleScope c;
+    const std::size_t n = def->num_cols;
+    Buffers buf(n, kShortBindSize);
+    const bool libmdb_converts = bind_others(def, buf, [&](std::size_t i) {
+      const int type = column(def, i)->col_type;
+      return type == MDB_BOOL || type == MDB_BINARY || type == MDB_OLE || decoded_here(def, i);
+    });
+    DumpRow values(n);
+    each_row(def, libmdb_converts, [&](int) {
+      for (std::size_t i = 0; i < n; ++i) values[i] = dump_value(def, i, buf);
+      row(values);
+    });
+  }
 
-    // The table's data pages in storage order, as libmdb's own row fetch walks them;
-    // its row fetch is left for tables with columns it must convert, since it cracks
-    // every row a second time.
+  std::size_t row_count(const TableInfo& table) override {
+    MdbTableDef* def = table_def(table.name);
+    CLocaleScope c;
+    unbind_all(def);
+    std::size_t count = 0;
+    each_row(def, false, [&](int) { ++count; });
+    return count;
+  }
+
+ private:
+  // Binds to `buf` the columns `ours` leaves to libmdb; true when there is one.
+  template <class Ours>
+  bool bind_others(MdbTableDef* def, Buffers& buf, Ours ours) {
+    unbind_all(def);
+    bool any = false;
+    for (std::size_t i = 0; i < def->num_cols; ++i) {
+      if (ours(i)) continue;
+      bind(def, i, buf);
+      any = true;
+    }
+    return any;
+  }
+
+  // The table's data pages in storage order, as libmdb's own row fetch walks them;
+  // `at` gets each live row, cracked. libmdb's row fetch (which cracks every row a
+  // second time) runs only when bound columns need its conversion.
+  void each_row(MdbTableDef* def, bool libmdb_converts, const std::function<void(int)>& at) {
     mdb_rewind_table(def);
     while (mdb_read_next_dpg(def)) {
       const int rows = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
       for (int row = 0; row < rows; ++row) {
         if (libmdb_converts && !mdb_read_row(def, static_cast<unsigned>(row))) continue;
         if (!crack(def, row)) continue;
-        const std::uint64_t where =
-            static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
-        if (only) {
-          for (std::size_t k = 0; k < keys.size(); ++k) value(keys[k], key_values[k]);
-          if (!only->admits(key_values)) continue;
-        }
-        for (std::size_t i = 0; i < n; ++i) value(i, values[i]);
-        take(values, where);
+        at(row);
       }
     }
     unbind_all(def);
   }
 
+  // Column i of the cracked row as a dump shows it.
+  std::optional<std::string> dump_value(MdbTableDef* def, std::size_t i, const Buffers& buf) {
+    const int type = column(def, i)->col_type;
+    const MdbField* f = field_of_[i];
+    // A Yes/No value lives in the null mask: it is never NULL.
+    if (type == MDB_BOOL) return std::string(f && !f->is_null ? "1" : "0");
+    if (!f || f->is_null) return std::nullopt;
+    std::string out;
+    switch (type) {
+      case MDB_TEXT:
+      case MDB_MEMO: {
+        const auto stored = stored_bytes(def, i);
+        if (!stored) break;
+        if (IS_JET3(mdb_))
+          out = cp1252_to_utf8(*stored);
+        else
+          append_jet4_text_utf8(out, *stored);
+        break;
+      }
+      case MDB_DATETIME:
+        decode(def, i, out);
+        break;
+      case MDB_BINARY:
+      case MDB_OLE:
+        if (const auto stored = stored_bytes(def, i)) out = hex_text(*stored);
+        break;
+      default:
+        out = buf.text(i);
+        break;
+    }
+    return out;
+  }
+
   bool decoded_here(MdbTableDef* def, std::size_t i) const {
     const int type = column(def, i)->col_type;
-    return type == MDB_TEXT || type == MDB_MEMO;
+    return type == MDB_TEXT || type == MDB_MEMO || type == MDB_DATETIME;
   }
 
   static MdbColumn* column(MdbTableDef* def, std::size_t i) {
@@ -311,26 +396,42 @@ class JetBackend final : public Backend {
     return true;
   }
 
-  // The text or memo column i of the cracked row, appended to `out`.
-  void decode(MdbTableDef* def, std::size_t i, std::string& out) {
+  // The stored bytes of column i of the cracked row: on the page, or for memo and OLE
+  // columns the long value they refer to. nullopt for NULL, an empty or a damaged value.
+  std::optional<std::string_view> stored_bytes(MdbTableDef* def, std::size_t i) {
     const MdbField* f = field_of_[i];
-    if (!f || f->is_null || f->siz <= 0) return;
+    if (!f || f->is_null || f->siz <= 0) return std::nullopt;
     const auto* page = static_cast<const unsigned char*>(mdb_->pg_buf);
     const std::size_t page_size = mdb_->fmt->pg_size;
     if (f->start < 0 ||
         static_cast<std::size_t>(f->start) + static_cast<std::size_t>(f->siz) > page_size)
-      return;
+      return std::nullopt;
     std::string_view stored(reinterpret_cast<const char*>(page) + f->start,
                             static_cast<std::size_t>(f->siz));
     const int type = column(def, i)->col_type;
-    if (type == MDB_MEMO) {
-      if (!read_long_value(stored)) return;
+    if (type == MDB_MEMO || type == MDB_OLE) {
+      if (!read_long_value(stored)) return std::nullopt;
       stored = long_bytes_;
     }
+    return stored;
+  }
+
+  // The text, memo or date column i of the cracked row, appended to `out`
+  // (Windows-1252).
+  void decode(MdbTableDef* def, std::size_t i, std::string& out) {
+    const auto stored = stored_bytes(def, i);
+    if (!stored) return;
+    if (column(def, i)->col_type == MDB_DATETIME) {
+      if (stored->size() < sizeof(double)) return;
+      double v;
+      std::memcpy(&v, stored->data(), sizeof v);  // little-endian, as the file
+      out += jet_date_text(v);
+      return;
+    }
     if (IS_JET3(mdb_))
-      out.append(stored);
+      out.append(*stored);
     else
-      append_jet4_text(out, stored);
+      append_jet4_text(out, *stored);
   }
 
   // The bytes of a long value from its 12-byte reference in the row: kept in the row,
@@ -371,13 +472,6 @@ class JetBackend final : public Backend {
   std::vector<MdbField> fields_;
   std::vector<const MdbField*> field_of_;
   std::string long_bytes_;
-
-  struct Buffers {
-    Buffers(std::size_t n, std::size_t size) : data(n, std::vector<char>(size, '\0')) {}
-    void grow(std::size_t i, std::size_t size) { data[i].assign(size, '\0'); }
-    const char* text(std::size_t i) const { return data[i].data(); }
-    std::vector<std::vector<char>> data;
-  };
 
   static void bind(MdbTableDef* def, std::size_t i, Buffers& buf) {
     buf.data[i][0] = '\0';

@@ -46,8 +46,11 @@ bool PresenceDatabase::prepare(const fs::path& archives) {
   return true;
 }
 
-void PresenceDatabase::open(const fs::path& archives) {
-  database_ = db::Database::open(find_existing(archives / kFileName));
+void PresenceDatabase::open(const fs::path& archives, bool or_model) {
+  fs::path file = find_existing(archives / kFileName);
+  if (or_model && !readable(file) && readable(find_existing(archives / kModelName)))
+    file = find_existing(archives / kModelName);
+  database_ = db::Database::open(file);
 }
 
 void PresenceDatabase::open_tables() {

@@ -23,9 +23,10 @@ class PresenceDatabase {
   // database cannot; nothing otherwise. Returns true when it copied.
   static bool prepare(const std::filesystem::path& archives);
 
-  // Opens archives/VDPRES.MDB (over any database opened before). RunTimeError
-  // (3024, 3343, ...) reaches the caller.
-  void open(const std::filesystem::path& archives);
+  // Opens archives/VDPRES.MDB (over any database opened before); with `or_model`, the
+  // empty model when the database is not there yet (a run that copies nothing).
+  // RunTimeError (3024, 3343, ...) reaches the caller.
+  void open(const std::filesystem::path& archives, bool or_model = false);
   // Opens "PRESENZE", "GRUPPI", "GIUSTIFICATIVI" and "FESTIVITA" on "CHIAVE".
   void open_tables();
 

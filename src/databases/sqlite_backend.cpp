@@ -160,8 +160,65 @@ class SqliteBackend final : public Backend {
       info.columns.push_back(std::move(col));
     }
     for (auto& [n, name] : keys) info.key_columns.push_back(name);
-    if (!info.key_columns.empty()) info.indexes.push_back({"CHIAVE", info.key_columns});
+    // The primary key is the index the program seeks on, by the name it knows.
+    if (!info.key_columns.empty()) info.indexes.push_back({"CHIAVE", info.key_columns, true, true});
+    Statement list(db_,
+                   "SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin <> 'pk' "
+                   "ORDER BY seq DESC",
+                   label());
+    bind_text(list.get(), 1, info.name);
+    while (sqlite3_step(list.get()) == SQLITE_ROW) {
+      IndexInfo index{column_text(list.get(), 0), {}, sqlite3_column_int(list.get(), 1) != 0};
+      Statement cols(db_, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno", label());
+      bind_text(cols.get(), 1, index.name);
+      while (sqlite3_step(cols.get()) == SQLITE_ROW)
+        index.columns.push_back(column_text(cols.get(), 0));
+      info.indexes.push_back(std::move(index));
+    }
     return info;
+  }
+
+  void dump(const TableInfo& table, const std::function<void(const DumpRow&)>& row) override {
+    check_open();
+    Statement s(db_, select_all(table), label());
+    DumpRow values(table.columns.size());
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        const int c = static_cast<int>(i);
+        switch (sqlite3_column_type(s.get(), c)) {
+          case SQLITE_NULL:
+            values[i].reset();
+            break;
+          case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
+            values[i].emplace(p ? p : "",
+                              static_cast<std::size_t>(sqlite3_column_bytes(s.get(), c)));
+            break;
+          }
+          case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s.get(), c));
+            values[i] = hex_text(std::string_view(
+                p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), c))));
+            break;
+          }
+          default:
+            values[i].emplace();
+            column_text_into(s.get(), c, *values[i]);
+            break;
+        }
+      }
+      row(values);
+    }
+    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+  }
+
+  std::size_t row_count(const TableInfo& table) override {
+    check_open();
+    Statement s(db_, "SELECT count(*) FROM " + quote_identifier(table.name), label());
+    if (sqlite3_step(s.get()) != SQLITE_ROW)
+      raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+    return static_cast<std::size_t>(sqlite3_column_int64(s.get(), 0));
   }
 
   void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {
@@ -234,11 +291,7 @@ class SqliteBackend final : public Backend {
   void for_each_row(const TableInfo& table,
                     const std::function<void(const std::vector<std::string>&)>& row) override {
     check_open();
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-      sql += (i ? ", " : "") + quote_identifier(table.columns[i].name);
-    sql += " FROM " + quote_identifier(table.name) + " ORDER BY rowid";
-    Statement s(db_, sql, label());
+    Statement s(db_, select_all(table), label());
     std::vector<std::string> values(table.columns.size());
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -258,6 +311,13 @@ class SqliteBackend final : public Backend {
   }
 
  private:
+  static std::string select_all(const TableInfo& table) {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      sql += (i ? ", " : "") + quote_identifier(table.columns[i].name);
+    return sql + " FROM " + quote_identifier(table.name) + " ORDER BY rowid";
+  }
+
   void check_open() const {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
   }

@@ -64,6 +64,16 @@ int kind_index(const ExportOptions& o) {
   return static_cast<int>(o.TipoStampaScelto);
 }
 
+ExportReport::Employee employee_of(const EntryEstrazione& e, const std::string& group) {
+  ExportReport::Employee who;
+  who.code = Trim(Left(e.DescDipendente, 4));
+  who.name = cp1252_to_utf8(Trim(Mid(e.DescDipendente, 5)));
+  who.company = Right("000" + CStr(e.Ditta), 3);
+  who.company_name = cp1252_to_utf8(Trim(Mid(e.DescDitta, 5)));
+  who.group = cp1252_to_utf8(Trim(group));
+  return who;
+}
+
 }  // namespace
 
 ExportWindow::ExportWindow(RunContext& ctx) : ctx_(ctx) {}
@@ -158,8 +168,8 @@ bool ExportWindow::cmdSalvaCedo_Click() {
   }
 
   const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
-  PresenceDatabase::prepare(archives);
-  presence_.open(archives);
+  if (!preview) PresenceDatabase::prepare(archives);
+  presence_.open(archives, preview);
   presence_.open_tables();
   presence_open_ = true;
 
@@ -176,11 +186,12 @@ bool ExportWindow::cmdSalvaCedo_Click() {
   const std::string question = kIntro[kind_index(opts)] + cp1252_upper(opts.txtmmaaced) +
                                "' .\r\n\r\nIl cedolino sar\xE0 salvato in  '" +
                                utf8_to_cp1252(shown_folder) + "' .\r\n\r\nContinuare?";
-  if (!rt.ui.ask(question, kStyleYesNo + kStyleInformation + 256, "Verdemar")) return false;
+  if (!preview && !rt.ui.ask(question, kStyleYesNo + kStyleInformation + 256, "Verdemar"))
+    return false;
 
-  CreaDir(rt, rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO");
+  if (!preview) CreaDir(rt, rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO");
   CREAFILECEDOXLS();
-  if (report.completed) {
+  if (report.completed && !preview) {
     rt.ui.message("Creazione Cedolino importabile in Excel terminato.", kStyleOk, "Cedolino XLS");
   }
   return report.completed;
@@ -254,12 +265,22 @@ void ExportWindow::find_companies_with_groups() {
   }
 }
 
-void ExportWindow::open_output(double company, double group) {
+void ExportWindow::finish_output() {
+  if (NomeFileCedo.empty()) return;
+  const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
+  long rows = 0;
+  for (const auto& w : report.written) rows += w.file == NomeFileCedo ? 1 : 0;
   if (out_) {
     out_->commit();
-    report.files.push_back({out_->path().filename().string(), employee_rows(*out_)});
+    rows = employee_rows(*out_);
     out_.reset();
   }
+  report.files.push_back({NomeFileCedo, rows, (folder / NomeFileCedo).string()});
+  NomeFileCedo.clear();
+}
+
+void ExportWindow::open_output(double company, double group) {
+  finish_output();
   static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
   std::string prefix = kPrefix[kind_index(opts)];
   if (opts.CheckMMAGG) prefix += "_AGG";
@@ -272,7 +293,8 @@ void ExportWindow::open_output(double company, double group) {
     NomeFileCedo += "_" + Right("000" + CStr(group), 3);
   NomeFileCedo += ".TXT";
   const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
-  out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, output_opener);
+  if (!preview)
+    out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, output_opener);
   opts.IntestazioneDaScrivere = true;
   body_overflow_told_ = false;
 }
@@ -289,7 +311,7 @@ void ExportWindow::write_employee(long i) {
   ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
   if (!exists) {
     rt.ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
-    report.skipped.push_back({cp1252_to_utf8(e.DescDipendente), "dipendente inesistente"});
+    skip(e, "dipendente inesistente");
     return;
   }
   read_company(rt, e.Ditta);
@@ -310,8 +332,7 @@ void ExportWindow::write_employee(long i) {
     RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
   }
   if (RecordStorico.empty()) {
-    report.skipped.push_back(
-        {cp1252_to_utf8(e.DescDipendente), "nessun cedolino memorizzato per il periodo"});
+    skip(e, "nessun cedolino memorizzato per il periodo");
     return;
   }
   rt.buffers[Buffer::DIPX] = RecordStorico;
@@ -320,12 +341,16 @@ void ExportWindow::write_employee(long i) {
     CaricaCodaCedolino(ctx_, opts.RecordMessaggi);
   }
 
-  CREARIGADIPENDENTE(ctx_, opts, presence_,
-                     [this](const std::string& line) { out_->write_line(line); });
+  CREARIGADIPENDENTE(ctx_, opts, presence_, [this](const std::string& line) {
+    if (out_) out_->write_line(line);
+  });
   if (ws.RigaCorrente.empty()) {
-    report.skipped.push_back(
-        {cp1252_to_utf8(e.DescDipendente), "cessato prima del mese delle presenze"});
-  } else if (ws.body_upper_bound() > kRigheCorpo && !body_overflow_told_) {
+    skip(e, "cessato prima del mese delle presenze");
+    return;
+  }
+  report.written.push_back({employee_of(e, e.CodGruppo), NomeFileCedo});
+  report.written.back().who.position = walked();
+  if (ws.body_upper_bound() > kRigheCorpo && !body_overflow_told_) {
     // Only a summary gathers that many lines; the row is written whole, so the
     // columns after its body stand further right than their titles.
     body_overflow_told_ = true;
@@ -352,12 +377,35 @@ std::string ExportWindow::group_text(const EntryEstrazione& e) const {
   return "del dipendente " + Trim(e.DescDipendente);
 }
 
+long ExportWindow::walked() const {
+  return static_cast<long>(report.written.size() + report.skipped.size());
+}
+
+void ExportWindow::skip(const EntryEstrazione& e, std::string reason) {
+  report.skipped.push_back(
+      {cp1252_to_utf8(e.DescDipendente), std::move(reason), employee_of(e, e.CodGruppo)});
+  report.skipped.back().who.position = walked();
+}
+
+// An attendance month without a single row leaves every day column empty: worth a
+// warning rather than files that look complete. The extra-month payslip has no days.
+void ExportWindow::warn_if_no_attendance() {
+  if (opts.CheckMMAGG) return;
+  db::Table& presenze = presence_.presenze();
+  if (presenze.info().key_columns.size() < 2) return;
+  presenze.restrict_key(1, Right(opts.txtmmaapres, 4) + Left(opts.txtmmaapres, 2));
+  if (presenze.row_count() > 0) return;
+  ctx_.rt.ui.warning("Nessuna presenza registrata per il mese " + opts.txtmmaapres +
+                         ": le colonne dei giorni restano vuote.",
+                     kStyleExclamation, "Verdemar");
+}
+
 void ExportWindow::CREAFILECEDOXLS() {
   Runtime& rt = ctx_.rt;
   WorkingSet& ws = ctx_.ws;
   rt.push(std::string(kName) + ": CREAFILECEDOXLS");
   rt.ui.busy(true);
-  mark_export_record();
+  if (!preview) mark_export_record();
   ws.reset();
   sort_list();
   find_companies_with_groups();
@@ -379,6 +427,7 @@ void ExportWindow::CREAFILECEDOXLS() {
     const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
     history_.open(archives, yyyy, mm);
     history_.open_table();
+    warn_if_no_attendance();
     double previous_company = 0;
     double previous_group = -1;
     const TipoStampa kind = opts.TipoStampaScelto;
@@ -405,11 +454,7 @@ void ExportWindow::CREAFILECEDOXLS() {
     history_.close_recordsets();
     history_.close_database();
     ctx_.body.formulas.close(rt);
-    if (out_) {
-      out_->commit();
-      report.files.push_back({out_->path().filename().string(), employee_rows(*out_)});
-      out_.reset();
-    }
+    finish_output();
     report.completed = true;
   }
   rt.ui.busy(false);

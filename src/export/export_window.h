@@ -22,12 +22,28 @@ struct ExportReport {
   struct File {
     std::string name;  // UTF-8
     long rows = 0;     // employee rows, the title line not counted
+    std::string path;  // the full path, UTF-8
+  };
+  // An employee of the list field by field (UTF-8, without padding blanks).
+  struct Employee {
+    std::string code;          // "0007"
+    std::string name;          // "ROSSI MARIO"
+    std::string company;       // "001"
+    std::string company_name;  // "ALFA SRL"
+    std::string group;         // the sub-company or department code
+    long position = 0;         // 1 for the first employee the run walked
   };
   struct Skipped {
     std::string employee;  // "0007 ROSSI MARIO", UTF-8
     std::string reason;
+    Employee who = {};
+  };
+  struct Written {
+    Employee who;
+    std::string file;  // the file name its row goes to
   };
   std::vector<File> files;
+  std::vector<Written> written;
   std::vector<Skipped> skipped;
   std::vector<std::string> notes;  // what the user should know about the files, UTF-8
   bool completed = false;
@@ -59,6 +75,10 @@ class ExportWindow {
 
   ExportOptions opts;
   ExportReport report;
+  // A run that writes nothing (the command line's "list"): no confirmation, no mark in
+  // archive 138, no folder and no file, the attendance model never copied; the report
+  // still says who would be written where, and who would be left out and why.
+  bool preview = false;
   // How output files are opened; tests replace it to make writes fail.
   OutputFile::Opener output_opener;
 
@@ -73,6 +93,10 @@ class ExportWindow {
   void write_employee(long i);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;
+  void skip(const EntryEstrazione& e, std::string reason);
+  long walked() const;  // employees the run has walked so far
+  void finish_output();
+  void warn_if_no_attendance();
 
   RunContext& ctx_;
   PresenceDatabase presence_;

@@ -10,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_drive_path(std::string_view p) {
-  return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
-         (p.size() == 2 || p[2] == '\\' || p[2] == '/');
-}
-
 std::optional<fs::path> drive_folder(char letter) {
   const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   const std::string var = std::string("VERDEMAR_DRIVE_") + upper;
@@ -60,6 +55,11 @@ bool equal_nocase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool is_drive_path(std::string_view p) {
+  return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
+         (p.size() == 2 || p[2] == '\\' || p[2] == '/');
+}
 
 std::optional<fs::path> native_path(std::string_view suite_path) {
   if (!is_drive_path(suite_path)) return fs::path(slashes(suite_path));

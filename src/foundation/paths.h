@@ -12,6 +12,9 @@
 
 namespace mbc {
 
+// A path that begins with a drive letter: "D:\...", "D:/...", "D:".
+bool is_drive_path(std::string_view p);
+
 // The native form of a suite path: "\" becomes "/", a drive prefix is replaced by its
 // folder. nullopt when the path names a drive that has no folder configured.
 std::optional<std::filesystem::path> native_path(std::string_view suite_path);

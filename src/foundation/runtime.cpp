@@ -9,8 +9,7 @@ void GESTIONEERRORE(Runtime& rt, int number, const std::string& description) {
   for (const auto& name : rt.trace.oldest_first()) text += name + "\r\n";
   rt.ui.busy(false);
   rt.ui.message(text, kStyleCritical, "Verdemar " + rt.NOMEPROGRAMMA);
-  rt.ui.message("CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\r\nLANCIARE RIPRISTINO TASK",
-                kStyleInformation, "Verdemar");
+  rt.ui.message(kClosingNotice, kStyleInformation, "Verdemar");
   rt.files.close_all();
   throw ProgramEnd{1, {}};
 }

@@ -33,6 +33,10 @@ struct Runtime {
   void push(std::string_view name) { trace.push(name); }
 };
 
+// The notice that follows the error report: for support staff, not for the user.
+inline constexpr const char* kClosingNotice =
+    "CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\r\nLANCIARE RIPRISTINO TASK";
+
 // GESTIONEERRORE for every error but the printer's: the report with the last ten
 // procedures, the closing notice, every file closed, and the end of the program.
 [[noreturn]] void GESTIONEERRORE(Runtime& rt, int number, const std::string& description);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -104,7 +105,8 @@ Bytes jet_text(const std::string& s, bool may_compress) {
 }
 
 bool is_fixed(ColumnType t) {
-  return t == ColumnType::Integer || t == ColumnType::Long || t == ColumnType::Double;
+  return t == ColumnType::Integer || t == ColumnType::Long || t == ColumnType::Double ||
+         t == ColumnType::DateTime;
 }
 std::size_t fixed_size(ColumnType t) {
   return t == ColumnType::Integer ? 2 : t == ColumnType::Long ? 4 : 8;
@@ -121,6 +123,10 @@ std::uint8_t type_code(ColumnType t) {
       return 0x04;
     case ColumnType::Double:
       return 0x07;
+    case ColumnType::DateTime:
+      return 0x08;
+    case ColumnType::Binary:
+      return 0x09;
   }
   return 0;
 }
@@ -231,8 +237,10 @@ class TableWriter {
             fixed[c.fixed_offset + k] = static_cast<std::uint8_t>(u >> (8 * k));
           break;
         }
-        case ColumnType::Double: {
-          const double d = std::strtod(v.c_str(), nullptr);
+        case ColumnType::Double:
+        case ColumnType::DateTime: {
+          const double d = c.def->type == ColumnType::DateTime ? jet_date_value(v)
+                                                               : std::strtod(v.c_str(), nullptr);
           std::uint64_t bits;
           static_assert(sizeof bits == sizeof d);
           std::memcpy(&bits, &d, sizeof d);
@@ -249,6 +257,15 @@ class TableWriter {
         case ColumnType::Memo:
           var[c.var_index] = memo(v);
           break;
+        case ColumnType::Binary: {
+          if (v.size() % 2 != 0 || v.size() / 2 > static_cast<std::size_t>(c.def->size))
+            throw std::runtime_error("bad binary value for " + c.def->name);
+          Bytes bytes;
+          for (std::size_t k = 0; k < v.size(); k += 2)
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(v.substr(k, 2), nullptr, 16)));
+          var[c.var_index] = bytes;
+          break;
+        }
       }
     }
     // num_cols, fixed data, variable data, eod, offsets (last first), count, nulls.
@@ -382,18 +399,30 @@ void add_name(Bytes& b, const std::string& name) {
   b.insert(b.end(), n.begin(), n.end());
 }
 
+// "CHIAVE" (the primary key) first, then the table's other indexes.
+std::vector<FixtureIndex> indexes_of(const FixtureTable& t) {
+  std::vector<FixtureIndex> all;
+  if (!t.key.empty()) all.push_back({"CHIAVE", t.key, true});
+  all.insert(all.end(), t.indexes.begin(), t.indexes.end());
+  return all;
+}
+
 Bytes table_definition(const FixtureTable& t, const Layout& l, bool system, std::uint32_t rows,
                        std::uint32_t used_map_dp, std::uint32_t free_map_dp,
-                       std::uint32_t index_page) {
-  std::vector<std::uint16_t> key_numbers;
-  for (const auto& k : t.key) {
-    bool found = false;
-    for (const auto& c : l.cols)
-      if (c.def->name == k) key_numbers.push_back(c.number), found = true;
-    if (!found) throw std::runtime_error("key column not in table: " + k);
+                       const std::vector<std::uint32_t>& index_pages) {
+  const std::vector<FixtureIndex> all = indexes_of(t);
+  std::vector<std::vector<std::uint16_t>> key_numbers;
+  for (const auto& index : all) {
+    auto& numbers = key_numbers.emplace_back();
+    for (const auto& k : index.columns) {
+      bool found = false;
+      for (const auto& c : l.cols)
+        if (c.def->name == k) numbers.push_back(c.number), found = true;
+      if (!found) throw std::runtime_error("index column not in table: " + k);
+    }
+    if (numbers.size() > 10) throw std::runtime_error("too many index columns");
   }
-  if (key_numbers.size() > 10) throw std::runtime_error("too many key columns");
-  const std::uint32_t indexes = t.key.empty() ? 0 : 1;
+  const auto indexes = static_cast<std::uint32_t>(all.size());
 
   Bytes b(63, 0);
   b[0] = 0x02;
@@ -424,43 +453,46 @@ Bytes table_definition(const FixtureTable& t, const Layout& l, bool system, std:
     e[16] = type == ColumnType::Text ? 0x01 : 0x00;
     put16(e, 21, c.fixed_offset);
     const std::uint32_t size =
-        type == ColumnType::Text   ? static_cast<std::uint32_t>(c.def->size * 2)
-        : type == ColumnType::Memo ? 0
-                                   : static_cast<std::uint32_t>(fixed_size(type));
+        type == ColumnType::Text     ? static_cast<std::uint32_t>(c.def->size * 2)
+        : type == ColumnType::Memo   ? 0
+        : type == ColumnType::Binary ? static_cast<std::uint32_t>(c.def->size)
+                                     : static_cast<std::uint32_t>(fixed_size(type));
     put16(e, 23, size);
     b.insert(b.end(), e.begin(), e.end());
   }
   for (const auto& c : l.cols) add_name(b, c.def->name);
-  if (indexes) {
+  for (std::uint32_t n = 0; n < indexes; ++n) {
     // Physical index: key columns, then the leaf page (left without entries).
     add32(b, 0);
     for (std::size_t i = 0; i < 10; ++i) {
-      if (i < key_numbers.size()) {
-        add16(b, key_numbers[i]);
+      if (i < key_numbers[n].size()) {
+        add16(b, key_numbers[n][i]);
         add8(b, 0x01);
       } else {
         add16(b, 0xffff);
         add8(b, 0x00);
       }
     }
-    add32(b, 0);           // used pages
-    add32(b, index_page);  // first page
+    add32(b, 0);               // used pages
+    add32(b, index_pages[n]);  // first page
     add32(b, 0);
-    add8(b, 0x01);  // unique
+    add8(b, all[n].unique ? 0x01 : 0x00);
     for (int i = 0; i < 5; ++i) add8(b, 0);
-    // Logical index "CHIAVE", the primary key.
+  }
+  for (std::uint32_t n = 0; n < indexes; ++n) {
+    // Logical index n on physical index n; "CHIAVE" is the primary key.
     add32(b, 0);
-    add32(b, 0);  // number
-    add32(b, 0);  // physical index
+    add32(b, n);  // number
+    add32(b, n);  // physical index
     add8(b, 0);
     add32(b, 0xffffffffu);
     add32(b, 0);
     add8(b, 0);
     add8(b, 0);
-    add8(b, 0x01);  // primary
+    add8(b, n == 0 && !t.key.empty() ? 0x01 : 0x00);
     add32(b, 0);
-    add_name(b, "CHIAVE");
   }
+  for (const auto& index : all) add_name(b, index.name);
   add16(b, 0xffff);
   if (b.size() > kPage) throw std::runtime_error("table definition does not fit a page: " + t.name);
   put32(b, 8, static_cast<std::uint32_t>(b.size()));
@@ -510,6 +542,21 @@ Bytes header_page() {
 
 }  // namespace
 
+double jet_date_value(const std::string& text) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec) < 3)
+    throw std::runtime_error("bad date: " + text);
+  // Days from 1970-01-01 on the proleptic Gregorian calendar.
+  const long long yy = mo <= 2 ? y - 1 : y;
+  const long long era = (yy >= 0 ? yy : yy - 399) / 400;
+  const long long yoe = yy - era * 400;
+  const long long doy = (153 * (mo > 2 ? mo - 3 : mo + 9) + 2) / 5 + d - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = era * 146097 + doe - 719468 + 25569;  // from 1899-12-30
+  const double time = (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+  return days < 0 ? static_cast<double>(days) - time : static_cast<double>(days) + time;
+}
+
 void write_jet_database(const std::filesystem::path& path,
                         const std::vector<FixtureTable>& tables) {
   JetFile file(path);
@@ -533,14 +580,15 @@ void write_jet_database(const std::filesystem::path& path,
   for (const auto& t : tables) {
     const Layout l = layout_of(t);
     const std::uint32_t tdef = file.allocate();
-    const std::uint32_t leaf = t.key.empty() ? 0 : file.allocate();
+    std::vector<std::uint32_t> leaves;
+    for (std::size_t i = 0; i < indexes_of(t).size(); ++i) leaves.push_back(file.allocate());
     TableWriter w(file, tdef);
     t.for_each_row([&](const FixtureRow& row) { w.add_row(l, row); });
     w.finish();
     const std::uint32_t used = add_map(usage_map(file, w.pages()));
     const std::uint32_t free_map = add_map(empty_type0_map());
-    file.write(tdef, table_definition(t, l, false, w.row_count(), used, free_map, leaf));
-    if (leaf) file.write(leaf, empty_leaf(tdef));
+    file.write(tdef, table_definition(t, l, false, w.row_count(), used, free_map, leaves));
+    for (const auto leaf : leaves) file.write(leaf, empty_leaf(tdef));
     catalog.rows.push_back(
         {std::to_string(tdef), std::to_string(0x0F000001), t.name, "1", "0", std::nullopt});
   }
@@ -551,7 +599,7 @@ void write_jet_database(const std::filesystem::path& path,
   cw.finish();
   const std::uint32_t used = add_map(usage_map(file, cw.pages()));
   const std::uint32_t free_map = add_map(empty_type0_map());
-  file.write(catalog_tdef, table_definition(catalog, cl, true, cw.row_count(), used, free_map, 0));
+  file.write(catalog_tdef, table_definition(catalog, cl, true, cw.row_count(), used, free_map, {}));
   file.write(maps_page, maps.bytes);
   file.write(0, header_page());
 }

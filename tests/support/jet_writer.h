@@ -19,6 +19,8 @@ enum class ColumnType {
   Integer,  // 16-bit
   Long,     // 32-bit
   Double,
+  DateTime,  // "YYYY-MM-DD HH:MM:SS" (years 100 to 9999), stored as the engine's double
+  Binary,    // up to `size` bytes, given as hexadecimal digits
 };
 
 struct FixtureColumn {
@@ -32,6 +34,13 @@ struct FixtureColumn {
 using FixtureCell = std::optional<std::string>;
 using FixtureRow = std::vector<FixtureCell>;
 
+// An index besides "CHIAVE".
+struct FixtureIndex {
+  std::string name;
+  std::vector<std::string> columns;
+  bool unique = false;
+};
+
 struct FixtureTable {
   std::string name;
   std::vector<FixtureColumn> columns;
@@ -40,14 +49,19 @@ struct FixtureTable {
   // Big tables: `generated_rows` rows made one at a time instead of `rows`.
   std::size_t generated_rows = 0;
   std::function<void(std::size_t index, FixtureRow& row)> generate = {};
+  std::vector<FixtureIndex> indexes = {};
 
   std::size_t row_count() const { return generate ? generated_rows : rows.size(); }
   // Calls `each` with every row, stored or generated.
   void for_each_row(const std::function<void(const FixtureRow&)>& each) const;
 };
 
+// The engine's double for a "YYYY-MM-DD HH:MM:SS" date (days from 1899-12-30, the
+// time as the fraction's absolute value).
+double jet_date_value(const std::string& text);
+
 // Writes a Jet 4 (Access 2000) file holding the tables: catalogue, table
-// definitions with the "CHIAVE" index definition, data pages and long-value pages.
+// definitions with their index definitions, data pages and long-value pages.
 // Index pages are left without entries. Throws std::runtime_error on bad input.
 void write_jet_database(const std::filesystem::path& file, const std::vector<FixtureTable>& tables);
 

@@ -29,6 +29,10 @@ std::string declared(const FixtureColumn& c) {
       return "INTEGER";
     case ColumnType::Double:
       return "DOUBLE";
+    case ColumnType::DateTime:
+      return "DATETIME";
+    case ColumnType::Binary:
+      return "BLOB";
   }
   return "TEXT";
 }
@@ -71,6 +75,13 @@ void write_sqlite_database(const std::filesystem::path& file,
       sql += ")";
     }
     db.exec(sql + ")");
+    for (const auto& index : t.indexes) {
+      std::string create = std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                           quoted(index.name) + " ON " + quoted(t.name) + " (";
+      for (std::size_t i = 0; i < index.columns.size(); ++i)
+        create += (i ? ", " : "") + quoted(index.columns[i]);
+      db.exec(create + ")");
+    }
     std::string insert = "INSERT INTO " + quoted(t.name) + " VALUES (";
     for (std::size_t i = 0; i < t.columns.size(); ++i) insert += i ? ", ?" : "?";
     insert += ")";
@@ -96,6 +107,14 @@ void write_sqlite_database(const std::filesystem::path& file,
             case ColumnType::Double:
               sqlite3_bind_double(stmt, p, std::stod(*row[i]));
               break;
+            case ColumnType::Binary: {
+              std::string bytes;
+              for (std::size_t k = 0; k + 1 < row[i]->size(); k += 2)
+                bytes.push_back(static_cast<char>(std::stoul(row[i]->substr(k, 2), nullptr, 16)));
+              sqlite3_bind_blob(stmt, p, bytes.data(), static_cast<int>(bytes.size()),
+                                SQLITE_TRANSIENT);
+              break;
+            }
             default:
               sqlite3_bind_text(stmt, p, row[i]->data(), static_cast<int>(row[i]->size()),
                                 SQLITE_TRANSIENT);

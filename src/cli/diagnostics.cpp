@@ -1,0 +1,112 @@
+#include "cli/diagnostics.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/basic.h"
+#include "foundation/cp1252.h"
+#include "foundation/paths.h"
+#include "foundation/settings.h"
+#include "foundation/single_instance.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPathFiles[] = {"C:\\VDSTUDIO\\VDPERARK.VDP", "C:\\VDSTUDIO\\VDPERPRO.VDP"};
+
+std::string drive_variable(std::string_view p) {
+  return std::string("VERDEMAR_DRIVE_") +
+         static_cast<char>(p[0] >= 'a' && p[0] <= 'z' ? p[0] - 32 : p[0]);
+}
+
+// Where a folder of the installation leads (UTF-8 in, UTF-8 out).
+std::string where_folder(const std::string& folder) {
+  if (folder.empty()) return "vuota";
+  const auto native = native_path(folder);
+  if (!native) return drive_variable(folder) + " non \u00E8 impostata";
+  std::error_code ec;
+  const fs::path found = find_existing(*native);
+  const std::string shown = found.string();
+  if (fs::is_directory(found, ec)) return shown + " (esiste)";
+  return shown + " (cartella inesistente)";
+}
+
+std::string settings_file() {
+  if (const char* cfg = std::getenv("XDG_CONFIG_HOME"); cfg != nullptr && *cfg != '\0')
+    return (fs::path(cfg) / "MONTEBRUNO" / "VERDEMAR.conf").string();
+  const char* home = std::getenv("HOME");
+  return (fs::path(home ? home : "~") / ".config" / "MONTEBRUNO" / "VERDEMAR.conf").string();
+}
+
+std::string option_line(const char* name, const std::optional<std::string>& value) {
+  return std::string("    ") + name + ": " +
+         (value ? "\"" + *value + "\" \u2192 " + where_folder(*value) : "non indicata");
+}
+
+}  // namespace
+
+std::vector<std::string> configuration_details(const std::optional<std::string>& archives,
+                                               const std::optional<std::string>& programs) {
+  std::vector<std::string> out{"  Cartelle e file provati:", option_line("--archives", archives),
+                               option_line("--programs", programs)};
+  const std::string conf = settings_file();
+  std::error_code ec;
+  if (!fs::is_regular_file(conf, ec)) {
+    out.push_back("    impostazioni " + conf + ": file inesistente");
+  } else {
+    const StoredFolders stored = read_stored_settings();
+    out.push_back("    impostazioni " + conf + ":");
+    out.push_back("      PERCORSOARCHIVI \u2192 " + where_folder(stored.archives));
+    out.push_back("      PERCORSOPROGRAMMI \u2192 " + where_folder(stored.programs));
+  }
+  for (const char* file : kPathFiles) {
+    const auto native = native_path(file);
+    const fs::path found = native ? find_existing(*native) : fs::path();
+    std::string line = std::string("    ") + file;
+    if (!native) {
+      out.push_back(line + ": VERDEMAR_DRIVE_C non \u00E8 impostata");
+      continue;
+    }
+    line += " (" + found.string() + "): ";
+    std::ifstream in(found, std::ios::binary);
+    std::string first;
+    if (!in) {
+      out.push_back(line + "file inesistente");
+      continue;
+    }
+    std::getline(in, first);
+    const std::string folder = cp1252_to_utf8(Trim(first));
+    out.push_back(line + "\"" + folder + "\" \u2192 " + where_folder(folder));
+  }
+  out.push_back(
+      "  Indicare le cartelle con --archives e --programs, oppure nelle impostazioni; un percorso "
+      "\"X:\\...\" vuole la variabile VERDEMAR_DRIVE_X con la cartella che fa da unit\u00E0 X.");
+  return out;
+}
+
+std::vector<std::string> missing_folder_details(std::string_view folder) {
+  const std::string f(folder);
+  if (is_drive_path(f) && !native_path(f))
+    return {"  La variabile " + drive_variable(f) + " non \u00E8 impostata: un percorso \"" +
+            f.substr(0, 2) + "\\...\" sta per $" + drive_variable(f) + "/..."};
+  if (const auto native = native_path(f); native && native->string() != f)
+    return {"  Cercata in " + native->string()};
+  return {};
+}
+
+std::string second_copy_message() {
+  std::string text = "MBCEDOXLS: il programma \u00E8 gi\u00E0 in esecuzione.\n  Blocco " +
+                     single_instance_lock_path();
+  if (const long pid = single_instance_holder(); pid > 0) {
+    text += ", tenuto dal processo " + std::to_string(pid);
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && !name.empty()) text += " (" + name + ")";
+  }
+  return text + ".";
+}
+
+}  // namespace mbc

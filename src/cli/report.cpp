@@ -1,0 +1,113 @@
+#include "cli/report.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <ostream>
+
+#include "cli/csv.h"
+
+namespace mbc {
+namespace {
+
+std::string json_text(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+const char* json_bool(bool b) {
+  return b ? "true" : "false";
+}
+
+std::string json_employee(const ExportReport::Employee& e) {
+  return "\"code\": " + json_text(e.code) + ", \"name\": " + json_text(e.name) +
+         ", \"company\": " + json_text(e.company) +
+         ", \"company_name\": " + json_text(e.company_name) + ", \"group\": " + json_text(e.group);
+}
+
+template <class T, class F>
+std::string json_list(const std::vector<T>& items, F each) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ",\n    " : "\n    ") + each(items[i]);
+  return out + (items.empty() ? "]" : "\n  ]");
+}
+
+}  // namespace
+
+std::string utc_now() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+void print_text_report(std::ostream& out, const RunInfo& info, const ExportReport& report,
+                       const ConsoleInteraction& ui) {
+  out << "Resoconto:\n  cedolino " << info.payslip
+      << (info.extra_month ? " (mensilit\u00E0 aggiuntiva)" : "") << ", presenze "
+      << info.attendance << ", tipo " << info.kind << "\n";
+  for (const auto& f : report.files) out << "  file " << f.path << ": " << f.rows << " righe\n";
+  for (const auto& s : report.skipped)
+    out << "  escluso " << s.who.code << " " << s.who.name << " (ditta " << s.who.company
+        << "): " << s.reason << "\n";
+  out << "  avvisi: " << ui.warnings().size() << "\n";
+}
+
+std::string json_report(const RunInfo& info, const ExportReport& report,
+                        const ConsoleInteraction& ui) {
+  std::string out = "{\n  \"schema\": " + std::to_string(kReportSchema) +
+                    ",\n  \"command\": " + json_text(info.command) +
+                    ",\n  \"status\": " + std::to_string(info.status) +
+                    ",\n  \"completed\": " + json_bool(info.completed) +
+                    ",\n  \"started\": " + json_text(info.started) +
+                    ",\n  \"ended\": " + json_text(info.ended) +
+                    ",\n  \"period\": {\"payslip\": " + json_text(info.payslip) +
+                    ", \"attendance\": " + json_text(info.attendance) +
+                    "},\n  \"kind\": " + json_text(info.kind) +
+                    ",\n  \"options\": {\"extra_month\": " + json_bool(info.extra_month) +
+                    ", \"decimal_point\": " + json_bool(info.decimal_point) +
+                    ", \"presence_marks\": " + json_bool(info.presence_marks) + "}";
+  out += ",\n  \"files\": " + json_list(report.files, [](const ExportReport::File& f) {
+           return "{\"path\": " + json_text(f.path) + ", \"name\": " + json_text(f.name) +
+                  ", \"rows\": " + std::to_string(f.rows) + "}";
+         });
+  out += ",\n  \"skipped\": " + json_list(report.skipped, [](const ExportReport::Skipped& s) {
+           return "{" + json_employee(s.who) + ", \"reason\": " + json_text(s.reason) + "}";
+         });
+  out += ",\n  \"warnings\": " + json_list(ui.warnings(), json_text);
+  out += ",\n  \"messages\": " + json_list(ui.messages(), json_text);
+  return out + "\n}\n";
+}
+
+void print_listing(std::ostream& out, const ExportReport& report) {
+  // Each employee of the run is either written or left out: merged back in order.
+  std::map<long, std::string> lines;
+  auto line = [](const ExportReport::Employee& e, const std::string& file,
+                 const std::string& reason) {
+    std::string l;
+    for (const auto* f : {&e.code, &e.name, &e.company, &e.company_name, &e.group, &file, &reason})
+      l += (l.empty() && f == &e.code ? "" : ";") + csv_field(*f);
+    return l;
+  };
+  for (const auto& w : report.written) lines[w.who.position] = line(w.who, w.file, "");
+  for (const auto& s : report.skipped) lines[s.who.position] = line(s.who, "", s.reason);
+  out << "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE\n";
+  for (const auto& [position, l] : lines) out << l << "\n";
+}
+
+}  // namespace mbc

@@ -1,0 +1,46 @@
+#pragma once
+// What the command line tells after a run: the text report (for people), the JSON
+// report (for scripts; its "schema" says which fields it has) and the listing of
+// `list`. Every text UTF-8.
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/console_interaction.h"
+#include "export/export_window.h"
+
+namespace mbc {
+
+// Increases when a field changes meaning or goes away (new fields keep the number).
+inline constexpr int kReportSchema = 1;
+
+struct RunInfo {
+  std::string command;  // "export", "list"
+  std::string payslip;  // MM/YYYY as the run used it
+  std::string attendance;
+  std::string kind;  // individuale, ditta, sottoditta, reparto
+  bool extra_month = false;
+  bool decimal_point = false;
+  bool presence_marks = false;
+  std::string started;  // UTC, ISO 8601
+  std::string ended;
+  int status = 0;
+  bool completed = false;
+};
+
+// The current time, UTC, as "2026-12-13T01:45:00Z".
+std::string utc_now();
+
+// "Resoconto:" and its lines: the choices, every file with its full path and rows,
+// every employee left out and why, the number of warnings.
+void print_text_report(std::ostream& out, const RunInfo& info, const ExportReport& report,
+                       const ConsoleInteraction& ui);
+
+// The same as a JSON object, with the messages in full (the procedure trace included).
+std::string json_report(const RunInfo& info, const ExportReport& report,
+                        const ConsoleInteraction& ui);
+
+// `list`: a title line, then one line per employee in the order of the run.
+void print_listing(std::ostream& out, const ExportReport& report);
+
+}  // namespace mbc
