@@ -79,6 +79,26 @@ std::vector<FixtureTable> history_tables() {
   return {t};
 }
 
+FixtureTable assorted_table() {
+  return {
+      "VARIE",
+      {{"ID", ColumnType::Long},
+       {"T", ColumnType::Text, 60},
+       {"M", ColumnType::Memo},
+       {"D", ColumnType::DateTime},
+       {"B", ColumnType::Binary, 16},
+       {"X", ColumnType::Double}},
+      {"ID"},
+      {{"1", "a;b", "riga 1\r\nriga 2\n", "0632-06-08 00:00:00", "00FF10", "1.5"},
+       {"2", "dice \"ciao\"", std::nullopt, "1899-12-29 00:00:00", std::nullopt, "-2"},
+       {"3", "", "\xCE\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "9999-12-31 23:59:59", "", std::nullopt},
+       {"4", std::nullopt, "", "2026-11-15 08:30:00", "7F", "0.25"},
+       {"5", "\\N", "\"", "1899-12-30 00:00:00", "0102030405060708090A0B0C0D0E0F10", "1250.125"}},
+      0,
+      {},
+      {{"PER_TESTO", {"T"}, false}, {"PER_DATA", {"D"}, true}}};
+}
+
 const char* kind_name(DbKind kind) {
   return kind == DbKind::Jet ? "Jet" : "Sqlite";
 }

@@ -30,6 +30,12 @@ std::vector<FixtureTable> presence_tables();
 inline constexpr const char* kMediumCode = "BNCLCU75B02F205X";
 std::vector<FixtureTable> history_tables();
 
+// "VARIE": a column of every kind the writers know, a key, a plain and a unique index,
+// and values a dump must keep apart: ';', quotes, line breaks, NULLs beside empty texts,
+// binary bytes (0 and FF among them), text beyond Windows-1252, and dates of the years
+// 632, 1899 and 9999.
+FixtureTable assorted_table();
+
 const char* kind_name(DbKind kind);
 
 }  // namespace mbc::test

@@ -72,8 +72,8 @@ std::map<std::string, Dumped> parse(const std::string& text) {
 }
 
 // Fixtures that exercise what the writer can produce: every column type, NULLs,
-// compressed and plain Unicode text, memos inline, on one page and over several, and
-// enough rows to fill several data pages.
+// compressed and plain Unicode text, memos inline, on one page and over several, dates
+// of years 632 to 9999, binary values, and enough rows to fill several data pages.
 std::vector<std::vector<FixtureTable>> fixture_files() {
   FixtureTable mixed{"MISTO",
                      {{"ID", ColumnType::Long},
@@ -92,7 +92,7 @@ std::vector<std::vector<FixtureTable>> fixture_files() {
     if (i % 13 == 0) r[4] = std::string(static_cast<std::size_t>(300 + i), 'p') + "\xC3\xA0";
     mixed.rows.push_back(r);
   }
-  return {presence_tables(), history_tables(), {mixed}};
+  return {presence_tables(), history_tables(), {mixed, assorted_table()}};
 }
 
 TEST(IndependentReader, ReadsEveryWrittenAccessFixtureCellForCell) {

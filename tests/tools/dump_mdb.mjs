@@ -3,7 +3,8 @@
 // they write. One line per table ("T<TAB>name<TAB>column<TAB>column...") followed
 // by one line per row ("R<TAB>cell<TAB>cell..."); a NULL cell is \N, and
 // backslash, tab, CR and LF inside a value are written \\, \t, \r and \n. Text is
-// UTF-8; numbers are as JavaScript prints them.
+// UTF-8; numbers are as JavaScript prints them; dates "YYYY-MM-DD HH:MM:SS" (UTC, the
+// reader's own decoding); binary values upper-case hexadecimal.
 import { readFileSync } from "node:fs";
 import MDBReader from "mdb-reader";
 
@@ -12,10 +13,16 @@ if (!file) {
   console.error("usage: node dump_mdb.mjs FILE");
   process.exit(2);
 }
+const text = (v) =>
+  v instanceof Date
+    ? v.toISOString().slice(0, 19).replace("T", " ")
+    : Buffer.isBuffer(v)
+      ? v.toString("hex").toUpperCase()
+      : String(v);
 const escape = (v) =>
   v === null || v === undefined
     ? "\\N"
-    : String(v).replace(/[\\\t\r\n]/g, (c) => ({ "\\": "\\\\", "\t": "\\t", "\r": "\\r", "\n": "\\n" })[c]);
+    : text(v).replace(/[\\\t\r\n]/g, (c) => ({ "\\": "\\\\", "\t": "\\t", "\r": "\\r", "\n": "\\n" })[c]);
 const reader = new MDBReader(readFileSync(file));
 const lines = [];
 for (const name of reader.getTableNames()) {
