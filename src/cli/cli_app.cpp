@@ -179,6 +179,7 @@ class CliHost : public ExportWindowHost {
     completed = window.cmdSalvaCedo_Click();
     report = window.report;
     window.Form_Unload();
+    list = ctx.elenco;
     return true;
   }
 
@@ -186,6 +187,7 @@ class CliHost : public ExportWindowHost {
   bool completed = false;
   ExportReport report;
   RunInfo info;
+  ElencoEstrazione list;  // as the run left it: in its order when it walked it
 
  private:
   const Request& req_;
@@ -221,6 +223,8 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   ctx.rt.settings.archives_override = p.archives;
   ctx.rt.settings.programs_override = p.programs;
   host.info.command = preview ? "list" : "export";
+  host.info.payslip = req.payslip;
+  host.info.attendance = req.attendance;
   host.info.kind = kKinds[req.kind];
   host.info.extra_month = req.extra_month;
   host.info.decimal_point = req.decimal_point;
@@ -272,10 +276,9 @@ int run_list(const Parsed& p, std::ostream& out, std::ostream& err) {
   CliHost host(req, true);
   const int status = run_window(p, req, true, host, ui, err);
   if (!host.ran) return status;
-  print_listing(out, host.report);
-  err << "Dipendenti nell'elenco: " << host.report.written.size() + host.report.skipped.size()
-      << " (da scrivere " << host.report.written.size() << ", esclusi "
-      << host.report.skipped.size() << ")\n";
+  print_listing(out, host.list, host.report);
+  err << "Dipendenti nell'elenco: " << host.list.upper_bound() << " (da scrivere "
+      << host.report.written.size() << ", esclusi " << host.report.skipped.size() << ")\n";
   return status;
 }
 

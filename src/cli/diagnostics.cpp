@@ -78,6 +78,7 @@ std::vector<std::string> configuration_details(const std::optional<std::string>&
       continue;
     }
     std::getline(in, first);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
     const std::string folder = cp1252_to_utf8(Trim(first));
     out.push_back(line + "\"" + folder + "\" \u2192 " + where_folder(folder));
   }

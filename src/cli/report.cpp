@@ -17,6 +17,12 @@ std::string json_text(const std::string& s) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
     } else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
@@ -63,8 +69,8 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
       << info.attendance << ", tipo " << info.kind << "\n";
   for (const auto& f : report.files) out << "  file " << f.path << ": " << f.rows << " righe\n";
   for (const auto& s : report.skipped)
-    out << "  escluso " << s.who.code << " " << s.who.name << " (ditta " << s.who.company
-        << "): " << s.reason << "\n";
+    out << "  escluso " << s.who.code << (s.who.name.empty() ? "" : " ") << s.who.name << " (ditta "
+        << s.who.company << "): " << s.reason << "\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
 }
 
@@ -94,20 +100,19 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
   return out + "\n}\n";
 }
 
-void print_listing(std::ostream& out, const ExportReport& report) {
-  // Each employee of the run is either written or left out: merged back in order.
-  std::map<long, std::string> lines;
-  auto line = [](const ExportReport::Employee& e, const std::string& file,
-                 const std::string& reason) {
-    std::string l;
-    for (const auto* f : {&e.code, &e.name, &e.company, &e.company_name, &e.group, &file, &reason})
-      l += (l.empty() && f == &e.code ? "" : ";") + csv_field(*f);
-    return l;
-  };
-  for (const auto& w : report.written) lines[w.who.position] = line(w.who, w.file, "");
-  for (const auto& s : report.skipped) lines[s.who.position] = line(s.who, "", s.reason);
+void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report) {
+  std::map<long, std::pair<std::string, std::string>> outcome;  // file, reason
+  for (const auto& w : report.written) outcome[w.who.position].first = w.file;
+  for (const auto& s : report.skipped) outcome[s.who.position].second = s.reason;
   out << "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE\n";
-  for (const auto& [position, l] : lines) out << l << "\n";
+  for (long i = 1; i <= list.upper_bound(); ++i) {
+    const ExportReport::Employee e = report_employee(list[i]);
+    const auto& [file, reason] = outcome[i];
+    std::string line = csv_field(e.code);
+    for (const auto* f : {&e.name, &e.company, &e.company_name, &e.group, &file, &reason})
+      line += ";" + csv_field(*f);
+    out << line << "\n";
+  }
 }
 
 }  // namespace mbc

@@ -40,7 +40,9 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
 std::string json_report(const RunInfo& info, const ExportReport& report,
                         const ConsoleInteraction& ui);
 
-// `list`: a title line, then one line per employee in the order of the run.
-void print_listing(std::ostream& out, const ExportReport& report);
+// `list`: a title line, then one line per employee of the list, in the order of the run
+// (the list's own order when the run stopped before walking it), with the file its row
+// would go to or why it would be left out.
+void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report);
 
 }  // namespace mbc

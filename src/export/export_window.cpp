@@ -64,17 +64,17 @@ int kind_index(const ExportOptions& o) {
   return static_cast<int>(o.TipoStampaScelto);
 }
 
-ExportReport::Employee employee_of(const EntryEstrazione& e, const std::string& group) {
+}  // namespace
+
+ExportReport::Employee report_employee(const EntryEstrazione& e) {
   ExportReport::Employee who;
   who.code = Trim(Left(e.DescDipendente, 4));
   who.name = cp1252_to_utf8(Trim(Mid(e.DescDipendente, 5)));
   who.company = Right("000" + CStr(e.Ditta), 3);
   who.company_name = cp1252_to_utf8(Trim(Mid(e.DescDitta, 5)));
-  who.group = cp1252_to_utf8(Trim(group));
+  who.group = cp1252_to_utf8(Trim(e.CodGruppo));
   return who;
 }
-
-}  // namespace
 
 ExportWindow::ExportWindow(RunContext& ctx) : ctx_(ctx) {}
 
@@ -311,7 +311,7 @@ void ExportWindow::write_employee(long i) {
   ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
   if (!exists) {
     rt.ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
-    skip(e, "dipendente inesistente");
+    skip(i, "dipendente inesistente");
     return;
   }
   read_company(rt, e.Ditta);
@@ -332,7 +332,7 @@ void ExportWindow::write_employee(long i) {
     RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
   }
   if (RecordStorico.empty()) {
-    skip(e, "nessun cedolino memorizzato per il periodo");
+    skip(i, "nessun cedolino memorizzato per il periodo");
     return;
   }
   rt.buffers[Buffer::DIPX] = RecordStorico;
@@ -345,11 +345,11 @@ void ExportWindow::write_employee(long i) {
     if (out_) out_->write_line(line);
   });
   if (ws.RigaCorrente.empty()) {
-    skip(e, "cessato prima del mese delle presenze");
+    skip(i, "cessato prima del mese delle presenze");
     return;
   }
-  report.written.push_back({employee_of(e, e.CodGruppo), NomeFileCedo});
-  report.written.back().who.position = walked();
+  report.written.push_back({report_employee(e), NomeFileCedo});
+  report.written.back().who.position = i;
   if (ws.body_upper_bound() > kRigheCorpo && !body_overflow_told_) {
     // Only a summary gathers that many lines; the row is written whole, so the
     // columns after its body stand further right than their titles.
@@ -377,14 +377,11 @@ std::string ExportWindow::group_text(const EntryEstrazione& e) const {
   return "del dipendente " + Trim(e.DescDipendente);
 }
 
-long ExportWindow::walked() const {
-  return static_cast<long>(report.written.size() + report.skipped.size());
-}
-
-void ExportWindow::skip(const EntryEstrazione& e, std::string reason) {
+void ExportWindow::skip(long i, std::string reason) {
+  const EntryEstrazione& e = ctx_.elenco[i];
   report.skipped.push_back(
-      {cp1252_to_utf8(e.DescDipendente), std::move(reason), employee_of(e, e.CodGruppo)});
-  report.skipped.back().who.position = walked();
+      {cp1252_to_utf8(e.DescDipendente), std::move(reason), report_employee(e)});
+  report.skipped.back().who.position = i;
 }
 
 // An attendance month without a single row leaves every day column empty: worth a

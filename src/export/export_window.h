@@ -31,7 +31,7 @@ struct ExportReport {
     std::string company;       // "001"
     std::string company_name;  // "ALFA SRL"
     std::string group;         // the sub-company or department code
-    long position = 0;         // 1 for the first employee the run walked
+    long position = 0;         // its index in the list the run walked
   };
   struct Skipped {
     std::string employee;  // "0007 ROSSI MARIO", UTF-8
@@ -48,6 +48,9 @@ struct ExportReport {
   std::vector<std::string> notes;  // what the user should know about the files, UTF-8
   bool completed = false;
 };
+
+// The entry's employee as the report names it.
+ExportReport::Employee report_employee(const EntryEstrazione& e);
 
 class ExportWindow {
  public:
@@ -93,8 +96,7 @@ class ExportWindow {
   void write_employee(long i);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;
-  void skip(const EntryEstrazione& e, std::string reason);
-  long walked() const;  // employees the run has walked so far
+  void skip(long i, std::string reason);
   void finish_output();
   void warn_if_no_attendance();
 

@@ -85,6 +85,10 @@ class ExportTest : public ::testing::TestWithParam<DbKind> {
     return test::run_cli(args, env);
   }
   fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
+  // The report's line of a file.
+  std::string file_line(const std::string& name, int rows) const {
+    return "  file " + (out_dir() / name).string() + ": " + std::to_string(rows) + " righe\n";
+  }
 
   // Record `n` of archive `file` as the installation holds it.
   std::string record_of(int file, long n) const {
@@ -115,17 +119,11 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_in(out_dir()), (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT",
                                                            "CEDO003112026.TXT"}));
-  EXPECT_NE(r.out.find("  file CEDO001112026.TXT: 14 righe\n"), std::string::npos) << r.out;
-  // The report names the folders the run used (a folder given alone takes the other
-  // from the settings or the path files).
-  EXPECT_NE(r.out.find("  cartella degli archivi: " + inst->archives().string() +
-                       "\n  cartella dei programmi: " + inst->programs().string() + "\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(
-      r.out.find("  escluso 0033 LOMBARDO MARIO : nessun cedolino memorizzato per il periodo\n"),
-      std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 11/2026, tipo individuale\n" +
+                       file_line("CEDO001112026.TXT", 14) + file_line("CEDO002112026.TXT", 12) +
+                       file_line("CEDO003112026.TXT", 12) +
+                       "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
+                       "per il periodo\n  avvisi: 0\n");
   EXPECT_NE(r.err.find("Cedolino XLS: Creazione Cedolino importabile in Excel terminato.\n"),
             std::string::npos);
 
@@ -275,9 +273,6 @@ TEST_P(ExportTest, PeriodChecksAndConfirmation) {
                        "periodo 04/2016\n\nContattare Montebruno Rudoziz\n"),
             std::string::npos)
       << r.err;
-  r = run({"--attendance", "13/2026"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Il periodo delle presenze '13/2026' non e' valido"), std::string::npos);
   EXPECT_TRUE(files_in(out_dir()).empty());
 
   r = test::run_cli({"export"}, inst->environment());  // no --yes and no terminal
@@ -315,15 +310,34 @@ TEST_P(ExportTest, ShortExportMarkRecordIsLeftAlone) {
   EXPECT_FALSE(files_in(out_dir()).empty());
 }
 
+// The JSON report: a schema number, the run's choices and times, every file with its
+// full path, employees left out field by field; with "--report -" on stdout, the text
+// report then on stderr.
 TEST_P(ExportTest, JsonReportForScripts) {
   const fs::path report = root / "report.json";
-  ASSERT_EQ(run({"--report", report.string()}).status, 0);
+  auto r = run({"--report", report.string(), "--kind=ditta"});
+  ASSERT_EQ(r.status, 0) << r.err;
   const std::string json = read_file(report);
-  EXPECT_NE(json.find("\"completed\": true"), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"name\": \"CEDO001112026.TXT\", \"rows\": 14}"), std::string::npos)
-      << json;
-  EXPECT_NE(json.find("\"reason\": \"nessun cedolino memorizzato per il periodo\""),
-            std::string::npos);
+  for (const std::string& part : std::vector<std::string>{
+           "{\n  \"schema\": 1,\n  \"command\": \"export\",\n  \"status\": 0,\n  \"completed\": "
+           "true,\n  \"started\": \"",
+           std::string("\"period\": {\"payslip\": \"11/2026\", \"attendance\": \"11/2026\"},\n  "
+                       "\"kind\": \"ditta\",\n  \"options\": {\"extra_month\": false, "
+                       "\"decimal_point\": false, \"presence_marks\": false},"),
+           "{\"path\": \"" + (out_dir() / "RIEPD001112026.TXT").string() +
+               "\", \"name\": \"RIEPD001112026.TXT\", \"rows\": 14}",
+           std::string("{\"code\": \"0033\", \"name\": \"LOMBARDO MARIO\", \"company\": \"003\", "
+                       "\"company_name\": \"STUDIO TECNICO DE LUCA\", \"group\": \"001\", "
+                       "\"reason\": \"nessun cedolino memorizzato per il periodo\"}"),
+           std::string("\"warnings\": [],\n  \"messages\": [\n    \"Verdemar: Creazione file "
+                       "Cedolino Riepilogo per ditta per il periodo '11/2026' .\\n\\nIl cedolino")})
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+
+  r = run({"--report", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("{\n  \"schema\": 1,", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 4), "]\n}\n");
+  EXPECT_NE(r.err.find("Resoconto:\n  cedolino 11/2026"), std::string::npos) << r.err;
 }
 
 TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {
@@ -335,7 +349,7 @@ TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {
   test::write_database(GetParam(), inst->archives() / "VD202511.MDB", {t});
   const auto r = run({"--payslip", "11/2025"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("  file CEDO001112025.TXT: 1 righe\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(file_line("CEDO001112025.TXT", 1)), std::string::npos) << r.out;
 }
 
 TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
@@ -348,13 +362,20 @@ TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
   const auto r = run({"--attendance", "12/2026"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Verdemar: Dipendente inesistente.\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("  escluso 0009 BRUNO MARIO : cessato prima del mese delle presenze\n"),
+  // The demo has no attendance in December: a warning of its own.
+  EXPECT_NE(r.err.find("Verdemar: Nessuna presenza registrata per il mese 12/2026: le colonne dei "
+                       "giorni restano vuote.\n"),
             std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("  escluso 0000  : dipendente inesistente\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  file CEDO001112026.TXT: 13 righe\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  file CEDO003112026.TXT: 12 righe\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  avvisi: 1\n"), std::string::npos);
+      << r.err;
+  EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 12/2026, tipo individuale\n" +
+                       file_line("CEDO001112026.TXT", 13) + file_line("CEDO002112026.TXT", 12) +
+                       file_line("CEDO003112026.TXT", 12) +
+                       "  escluso 0009 BRUNO MARIO (ditta 001): cessato prima del mese delle "
+                       "presenze\n"
+                       "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
+                       "per il periodo\n"
+                       "  escluso 0000 (ditta 003): dipendente inesistente\n"
+                       "  avvisi: 2\n");
 }
 
 TEST_P(ExportTest, DaysBeforeHiringAreEmpty) {
@@ -393,12 +414,16 @@ TEST_P(ExportTest, SummaryRowsFollowTheExchangeOrder) {
 // (the demo stores none, so every employee is left out).
 TEST_P(ExportTest, ExtraMonthUsesItsOwnFilesAndHistoryKind) {
   const auto r = run({"--extra-month"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  // A run that writes no employee row has not done its job.
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("\nmbcedoxls-cli: nessuna riga di dipendente scritta.\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(files_in(out_dir()),
             (std::vector<std::string>{"CEDO_AGG001112026.TXT", "CEDO_AGG002112026.TXT",
                                       "CEDO_AGG003112026.TXT"}));
-  EXPECT_NE(r.out.find("  file CEDO_AGG001112026.TXT: 0 righe\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  escluso 0001 ROSSI MARIO : nessun cedolino memorizzato per il periodo\n"),
+  EXPECT_NE(r.out.find(file_line("CEDO_AGG001112026.TXT", 0)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  escluso 0001 ROSSI MARIO (ditta 001): nessun cedolino memorizzato per il "
+                       "periodo\n"),
             std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 #include "support/process.h"
 #include "support/repository_files.h"
 #include "support/standard_files.h"
+#include "support/suite_tables.h"
 
 namespace mbc {
 namespace {
@@ -24,6 +25,13 @@ class ExtractionTest : public ::testing::Test {
   ExtractionTest() : inst(test::make_temp_dir("mbc-extraction")) {
     test::write_minimal_installation(inst, "30112026");
     test::RepositoryFiles::standard().write(inst);
+    // Databases without a row: no attendance, no stored payslip.
+    const test::FixtureTable gruppi{
+        "GRUPPI", {{"GRUP_0", test::ColumnType::Text, 10}, {"GRUP_1"}}, {"GRUP_0"}};
+    test::write_jet_database(
+        inst.archives() / "VDPRES.MDB",
+        {test::presenze_table(), gruppi, test::giustificativi_table(), test::festivita_table()});
+    test::write_jet_database(inst.archives() / "VD202611.MDB", {test::cedstorico_table()});
   }
   ~ExtractionTest() override { fs::remove_all(inst.root()); }
 
@@ -52,7 +60,10 @@ class ExtractionTest : public ::testing::Test {
     long n = 1;
     for (const auto& r : records) inst.put_record(test::kExtraction, n++, r);
   }
-  test::ProcessResult run() { return test::run_cli({"list"}, inst.environment()); }
+  test::ProcessResult run(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "list");
+    return test::run_cli(options, inst.environment());
+  }
 
   test::Installation inst;
 };
@@ -85,14 +96,19 @@ TEST_F(ExtractionTest, ListIsFilteredAndKeepsTheExtractionOrder) {
   EXPECT_EQ(r.err,
             "Verdemar: La ditta ' 2' non esiste.\n"
             "Verdemar: Il record settori della ditta '4' non esiste.\n"
-            "Verdemar: Il record settori della ditta '6' non esiste.\n");
-  // Employee 99 lies beyond the employee archive: it is listed (the export reports it).
+            "Verdemar: Il record settori della ditta '6' non esiste.\n"
+            "Verdemar: Nessuna presenza registrata per il mese 11/2026: le colonne dei giorni "
+            "restano vuote.\n"
+            "Verdemar: Dipendente inesistente.\n"
+            "Dipendenti nell'elenco: 4 (da scrivere 0, esclusi 4)\n");
+  // Employee 99 lies beyond the employee archive: listed, and left out by the run.
   EXPECT_EQ(r.out,
-            "Dipendenti da elaborare: 4\n"
-            "001 ALFA SRL;001;0001 ROSSI MARIO ;\n"
-            "001 ALFA SRL;002;0004 SOCIO CONTINUO ;\n"
-            "005 EPSILON;001;0000  ;\n"
-            "001 ALFA SRL;001;0008 CANT\xC3\x99 NICOL\xC3\x92 ;\n");
+            "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE\n"
+            "0001;ROSSI MARIO;001;ALFA SRL;001;;nessun cedolino memorizzato per il periodo\n"
+            "0004;SOCIO CONTINUO;001;ALFA SRL;002;;nessun cedolino memorizzato per il periodo\n"
+            "0000;;005;EPSILON;001;;dipendente inesistente\n"
+            "0008;CANT\xC3\x99 NICOL\xC3\x92;001;ALFA SRL;001;;nessun cedolino memorizzato per il "
+            "periodo\n");
 }
 
 TEST_F(ExtractionTest, EmptyExtractionEndsWithItsMessage) {
@@ -110,11 +126,18 @@ TEST_F(ExtractionTest, LayoutLineOutsideTheLayoutGoesThroughTheErrorReport) {
   const std::string row70 = std::string(73, ' ') + "70" + "01" + "X" + "0001";
   inst.put_text_file(test::kLayout1, {"void" + std::string(80, ' ') + "0001",
                                       std::string(20, ' ') + "0000", row70});
-  const auto r = run();
+  const std::string first =
+      "Verdemar MBCEDOXLS: Errore 9 Indice non compreso nell'intervallo "
+      "(archivio 364: " +
+      row70 + ")\n";
+  auto r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("Verdemar MBCEDOXLS: Errore 9 Indice non compreso nell'intervallo", 0), 0u)
-      << r.err;
+  EXPECT_EQ(r.err, first + "(--verbose mostra la traccia delle procedure)\n");
+  r = run({"--verbose"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind(first, 0), 0u) << r.err;
   EXPECT_NE(r.err.find("CaricaScorporo\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Verdemar: CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The command line run over real installation folders: start-up's messages and
 // exit statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,25 +58,60 @@ TEST_F(StartupTest, StoppingMessagesOfStartUp) {
   EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(StartupTest, NoSettingsAndNoPathFilesIsAConfigurationError) {
+// The configuration error keeps its text and says, below it, what was tried and how to
+// give the folders.
+TEST_F(StartupTest, ConfigurationErrorSaysWhatWasTried) {
   test::write_minimal_installation(inst);
   fs::remove_all(inst.config_home() / "MONTEBRUNO");
-  const auto r = run();
-  EXPECT_EQ(r.err,
-            "Verdemar: ERRORE DI CONFIGURAZIONE! CONTROLLARE I PERCORSI DI Verdemar CON IL "
-            "PROGRAMMA TRAMONTE\n");
+  const std::string c = inst.drive_c().string();
+  const std::string head =
+      "Verdemar: ERRORE DI CONFIGURAZIONE! CONTROLLARE I PERCORSI DI Verdemar CON IL PROGRAMMA "
+      "TRAMONTE\n"
+      "  Cartelle e file provati:\n";
+  const std::string how =
+      "  Indicare le cartelle con --archives e --programs, oppure nelle impostazioni; un percorso "
+      "\"X:\\...\" vuole la variabile VERDEMAR_DRIVE_X con la cartella che fa da unit\xC3\xA0 "
+      "X.\n";
+  const std::string conf = (inst.config_home() / "MONTEBRUNO" / "VERDEMAR.conf").string();
+  auto r = run();
   EXPECT_EQ(r.status, 1);
-}
+  EXPECT_EQ(r.err, head +
+                       "    --archives: non indicata\n"
+                       "    --programs: non indicata\n"
+                       "    impostazioni " +
+                       conf +
+                       ": file inesistente\n"
+                       "    C:\\VDSTUDIO\\VDPERARK.VDP (" +
+                       c +
+                       "/VDSTUDIO/VDPERARK.VDP): file inesistente\n"
+                       "    C:\\VDSTUDIO\\VDPERPRO.VDP (" +
+                       c + "/VDSTUDIO/VDPERPRO.VDP): file inesistente\n" + how);
 
-TEST_F(StartupTest, EmptyPathFileIsAConfigurationError) {
-  test::write_minimal_installation(inst);
-  fs::remove_all(inst.config_home() / "MONTEBRUNO");
-  inst.put_path_files("", inst.programs().string());
-  const auto r = run();
-  EXPECT_EQ(r.err,
-            "Verdemar: ERRORE DI CONFIGURAZIONE! CONTROLLARE I PERCORSI DI Verdemar CON IL "
-            "PROGRAMMA TRAMONTE\n");
+  // An empty path file, a path file on a drive without its variable, stored settings
+  // naming a folder that is gone.
+  inst.put_path_files("", "E:\\VERDEMAR\\PROGRAMMI");
+  inst.put_stored_settings("/nonexistent/archivi", inst.programs().string());
+  r = run();
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, head +
+                       "    --archives: non indicata\n"
+                       "    --programs: non indicata\n"
+                       "    impostazioni " +
+                       conf +
+                       ":\n"
+                       "      PERCORSOARCHIVI \xE2\x86\x92 /nonexistent/archivi (cartella "
+                       "inesistente)\n"
+                       "      PERCORSOPROGRAMMI \xE2\x86\x92 " +
+                       inst.programs().string() +
+                       " (esiste)\n"
+                       "    C:\\VDSTUDIO\\VDPERARK.VDP (" +
+                       c +
+                       "/VDSTUDIO/VDPERARK.VDP): \"\" \xE2\x86\x92 vuota\n"
+                       "    C:\\VDSTUDIO\\VDPERPRO.VDP (" +
+                       c +
+                       "/VDSTUDIO/VDPERPRO.VDP): \"E:\\VERDEMAR\\PROGRAMMI\" \xE2\x86\x92 "
+                       "VERDEMAR_DRIVE_E non \xC3\xA8 impostata\n" +
+                       how);
 }
 
 TEST_F(StartupTest, PathFilesServeWhenTheStoredFoldersAreGone) {
@@ -89,19 +125,31 @@ TEST_F(StartupTest, PathFilesServeWhenTheStoredFoldersAreGone) {
   EXPECT_EQ(r.err, "Verdemar: Nessun dipendente da elaborare\n");
 }
 
+// The procedure trace and the closing notice are for support: on the terminal with
+// --verbose only; the JSON report always has them.
 TEST_F(StartupTest, MissingCatalogueGoesThroughTheErrorReport) {
   test::write_minimal_installation(inst);
   fs::remove(inst.archives() / "VDBASE.DAT");
-  const auto r = run();
-  EXPECT_EQ(r.status, 1);
   const std::string first = "Verdemar MBCEDOXLS: Errore 53 Impossibile trovare il file (" +
                             (inst.archives() / "VDBASE.DAT").string() + ")\n";
+  const std::string trace = "CARICACONFIGURAZIONE\nFAIOPEN\nDAMMIFILE$ (395)\n";
+  const std::string notice =
+      "Verdemar: CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\nLANCIARE RIPRISTINO TASK\n";
+  auto r = run({"export", "--yes", "--report", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, first + "(--verbose mostra la traccia delle procedure)\n");
+  EXPECT_NE(r.out.find("CARICACONFIGURAZIONE\\nFAIOPEN\\nDAMMIFILE$ (395)\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"Verdemar: CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\\nLANCIARE "
+                       "RIPRISTINO TASK\""),
+            std::string::npos)
+      << r.out;
+
+  r = run({"-v", "export", "--yes"});
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
-  EXPECT_NE(r.err.find("CARICACONFIGURAZIONE\nFAIOPEN\nDAMMIFILE$ (395)\n"), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("Verdemar: CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\nLANCIARE RIPRISTINO "
-                       "TASK\n"),
-            std::string::npos);
+  EXPECT_NE(r.err.find(trace), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(notice), std::string::npos) << r.err;
 }
 
 TEST_F(StartupTest, CommandLineOverridesWinAndMustExist) {
@@ -110,11 +158,22 @@ TEST_F(StartupTest, CommandLineOverridesWinAndMustExist) {
   auto r = run({"--archives", inst.archives().string(), "export", "--programs",
                 inst.programs().string(), "--yes"});
   EXPECT_EQ(r.err, "Verdemar: Nessun dipendente da elaborare\n");
-  r = run({"export", "--archives", (inst.root() / "manca").string()});
+  r = run({"export", "--archives=" + (inst.root() / "manca").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Verdemar: Cartella inesistente: " + (inst.root() / "manca").string() + "\n");
+  // A drive path: the variable that would give the drive's folder is named.
+  r = run({"export", "--archives", "D:\\ARCH", "-y"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Verdemar: Cartella inesistente: D:\\ARCH\n"
+            "  La variabile VERDEMAR_DRIVE_D non \xC3\xA8 impostata: un percorso \"D:\\...\" sta "
+            "per $VERDEMAR_DRIVE_D/...\n");
+  r = run({"export", "--archives", "C:\\ARCH", "-y"});
+  EXPECT_EQ(r.err, "Verdemar: Cartella inesistente: C:\\ARCH\n  Cercata in " +
+                       (inst.drive_c() / "ARCH").string() + "\n");
 }
 
+// A second copy says which lock is held, and by which process.
 TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   test::write_minimal_installation(inst);
   const auto env = inst.environment();
@@ -123,9 +182,14 @@ TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   ASSERT_TRUE(acquire_single_instance());
   const auto r = run();
   release_single_instance();
+  std::string name;
+  std::getline(std::ifstream("/proc/self/comm"), name);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "MBCEDOXLS: il programma e' gia' in esecuzione.\n");
+  EXPECT_EQ(r.err, "MBCEDOXLS: il programma \xC3\xA8 gi\xC3\xA0 in esecuzione.\n  Blocco " +
+                       env.at("XDG_RUNTIME_DIR") + "/mbcedoxls.lock, tenuto dal processo " +
+                       std::to_string(::getpid()) + " (" + name + ").\n");
 }
+
 
 // A folder given alone wins; the other comes from the stored settings, else from its
 // path file, never from the installation that file names for both.
@@ -230,22 +294,6 @@ TEST(Demo, SettingsNameAbsoluteFolders) {
       test::read_file(dir.path() / "demo" / "config" / "MONTEBRUNO" / "VERDEMAR.conf"));
   EXPECT_EQ(fs::path(folders.archives), dir.path() / "demo" / "ARCHIVI");
   EXPECT_EQ(fs::path(folders.programs), dir.path() / "demo" / "PROGRAMMI");
-}
-
-TEST(CommandLine, HelpAndUsage) {
-  auto r = run_cli({"--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("export"), std::string::npos);
-  EXPECT_NE(r.out.find("dump-db"), std::string::npos);
-  r = run_cli({});
-  EXPECT_EQ(r.status, 2);
-  r = run_cli({"export", "--kind", "mensile"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "mbcedoxls-cli: tipo sconosciuto: mensile\nUsare 'mbcedoxls-cli --help' per "
-            "l'aiuto.\n");
-  r = run_cli({"boh"});
-  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ TempDir::~TempDir() {
 }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::map<std::string, std::string>& env) {
+                          const std::map<std::string, std::string>& env,
+                          const std::optional<std::string>& typed) {
   const std::string dir = make_temp_dir("mbc-run");
   const std::string out_path = dir + "/out";
   const std::string err_path = dir + "/err";
@@ -54,6 +56,14 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   for (auto& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  int terminal = -1;
+  std::string terminal_name = "/dev/null";
+  if (typed) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    terminal_name = ::ptsname(terminal);
+  }
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -63,7 +73,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
         ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
     }
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(terminal_name.c_str(), typed ? O_RDWR | O_NOCTTY : O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
@@ -72,8 +82,13 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  if (typed) {
+    // Typed ahead: the line waits in the terminal until the program reads it.
+    if (::write(terminal, typed->data(), typed->size()) < 0) throw std::runtime_error("typing");
+  }
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
+  if (terminal >= 0) ::close(terminal);
   ProcessResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.out = read_file(out_path);
@@ -83,8 +98,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 }
 
 ProcessResult run_cli(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env) {
-  return run_process(MBC_CLI_PATH, args, env);
+                      const std::map<std::string, std::string>& env,
+                      const std::optional<std::string>& typed) {
+  return run_process(MBC_CLI_PATH, args, env, typed);
 }
 
 }  // namespace mbc::test

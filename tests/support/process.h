@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,15 @@ struct ProcessResult {
 // Runs `program` with `args`, the current environment plus `env`, and no standard
 // input; collects stdout, stderr and the exit status. A child of root runs without the
 // capabilities that bypass file modes, so read-only files stay read-only to it.
+// With `typed`, standard input is a terminal on which that text has been typed.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::map<std::string, std::string>& env = {});
+                          const std::map<std::string, std::string>& env = {},
+                          const std::optional<std::string>& typed = std::nullopt);
 
 // The command-line program of this build.
 ProcessResult run_cli(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env = {});
+                      const std::map<std::string, std::string>& env = {},
+                      const std::optional<std::string>& typed = std::nullopt);
 
 // The whole content of a file (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
