@@ -254,7 +254,8 @@ int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
   host.info.status = status;
   host.info.completed = host.completed;
   const bool json_to_stdout = req.report && *req.report == "-";
-  if (host.ran) print_text_report(json_to_stdout ? err : out, host.info, host.report, ui);
+  if (host.ran && status != kExitDeclined)
+    print_text_report(json_to_stdout ? err : out, host.info, host.report, ui);
   if (json_to_stdout) {
     out << json_report(host.info, host.report, ui);
   } else if (req.report) {

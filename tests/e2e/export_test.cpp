@@ -38,6 +38,14 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> lines_of_lf(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+    out.push_back(text.substr(start, at - start));
+  return out;
+}
+
 std::vector<std::string> files_in(const fs::path& dir) {
   std::vector<std::string> names;
   if (!fs::exists(dir)) return names;
@@ -542,6 +550,54 @@ TEST_P(ExportTest, OutputFolderThatIsAFileSaysSo) {
                        ")\n"),
             std::string::npos)
       << r.err;
+}
+
+// The confirmation asked at a terminal: No ends the run with status 3 and writes nothing.
+TEST_P(ExportTest, NoAtTheConfirmationExitsWithThree) {
+  auto r = test::run_cli({"export"}, inst->environment(), "n\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("\n\nContinuare?\n[s/N] "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(files_in(out_dir()).empty());
+  r = test::run_cli({"export"}, inst->environment(), "s\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in(out_dir()).size(), 3u);
+}
+
+// list walks the run without writing anything: archive 138 as it was, no output
+// folder, the attendance model read but not copied; the listing in the run's order with the
+// file of each row or why it is left out.
+TEST_P(ExportTest, ListShowsWhoWouldBeWrittenWithoutWriting) {
+  const fs::path marks = inst->file_path(test::kExportMarks);
+  const std::string before = read_file(marks);
+  fs::rename(inst->archives() / "VDPRES.MDB", inst->archives() / "VDPREXXX.MDB");
+  auto r = test::run_cli({"list", "--kind", "sottoditta"}, inst->environment());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(marks), before);
+  EXPECT_FALSE(fs::exists(out_dir()));
+  EXPECT_FALSE(fs::exists(inst->archives() / "VDPRES.MDB"));
+  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 39 (da scrivere 38, esclusi 1)\n");
+  const auto lines = lines_of_lf(r.out);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(lines[0], "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE");
+  // Sub-companies: company 1's group 001 first.
+  EXPECT_EQ(lines[1],
+            "0002;BIANCHI CHIARA;001;OFFICINE MECCANICHE BRAMBILLA;001;"
+            "RIEPS001112026_001.TXT;");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "0033;LOMBARDO MARIO;003;STUDIO TECNICO DE LUCA;001;;nessun cedolino "
+                      "memorizzato per il periodo"),
+            lines.end());
+
+  // The additional month: nobody has a stored payslip of that kind.
+  r = test::run_cli({"list", "--extra-month", "--payslip=11/2026"}, inst->environment());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 39 (da scrivere 0, esclusi 39)\n");
+  EXPECT_EQ(lines_of_lf(r.out)[1],
+            "0001;ROSSI MARIO;001;OFFICINE MECCANICHE BRAMBILLA;002;;nessun cedolino "
+            "memorizzato per il periodo");
+  EXPECT_EQ(read_file(marks), before);
+  EXPECT_FALSE(fs::exists(out_dir()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDatabases, ExportTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),

@@ -1,0 +1,122 @@
+// The command line's conventions and its usage errors, word for word: what a user
+// types wrong is refused before anything starts, with exit status 2 and the valid
+// values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/process.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_cli;
+
+std::string usage_error(const std::string& what, const std::string& command = {}) {
+  return "mbcedoxls-cli: " + what + "\nUsare 'mbcedoxls-cli " +
+         (command.empty() ? "" : command + " ") + "--help' per l'aiuto.\n";
+}
+
+TEST(CommandLine, OptionErrorsExitWithTwoAndSayWhatIsValid) {
+  const std::string dir = test::make_temp_dir("mbc-cli");
+  const std::string periods = "(scrivere MM/AAAA con il mese da 01 a 12, per esempio 11/2026)";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, usage_error("manca il comando (export, list, dump-db, help)")},
+      {{"exprot"}, usage_error("comando sconosciuto: 'exprot' (forse 'export'?)")},
+      {{"lista"}, usage_error("comando sconosciuto: 'lista' (forse 'list'?)")},
+      {{"stampa"}, usage_error("comando sconosciuto: 'stampa'")},
+      {{"help", "dumpdb"}, usage_error("comando sconosciuto: 'dumpdb' (forse 'dump-db'?)")},
+      {{"--yes", "export"},
+       usage_error("opzione sconosciuta: --yes; le opzioni di un comando vanno dopo il comando")},
+      {{"--archive", "x", "export"},
+       usage_error("opzione sconosciuta: --archive (forse --archives?); le opzioni di un comando "
+                   "vanno dopo il comando")},
+      {{"export", "--archives"}, usage_error("--archives vuole un valore (CARTELLA)")},
+      {{"export", "--kind", "mensile"},
+       usage_error("tipo sconosciuto: 'mensile' (valori validi: individuale, ditta, sottoditta, "
+                   "reparto)",
+                   "export")},
+      {{"list", "--kind=Ditta"},
+       usage_error("tipo sconosciuto: 'Ditta' (valori validi: individuale, ditta, sottoditta, "
+                   "reparto)",
+                   "list")},
+      {{"export", "--payslip", "13/2026"},
+       usage_error("valore non valido per --payslip: '13/2026' " + periods, "export")},
+      {{"export", "--payslip=00/2026"},
+       usage_error("valore non valido per --payslip: '00/2026' " + periods, "export")},
+      {{"export", "--attendance", "1/2026"},
+       usage_error("valore non valido per --attendance: '1/2026' " + periods, "export")},
+      {{"list", "--payslip", "11-2026"},
+       usage_error("valore non valido per --payslip: '11-2026' " + periods, "list")},
+      {{"export", "--payslip"}, usage_error("--payslip vuole un valore (MM/AAAA)", "export")},
+      {{"export", "--yes=si"}, usage_error("--yes non vuole un valore", "export")},
+      {{"export", "--extra-mont"},
+       usage_error("opzione sconosciuta: --extra-mont (forse --extra-month?)", "export")},
+      {{"list", "--yes"}, usage_error("opzione sconosciuta: --yes", "list")},
+      {{"list", "--decimal-point"}, usage_error("opzione sconosciuta: --decimal-point", "list")},
+      {{"export", "subito"}, usage_error("export non vuole argomenti: subito", "export")},
+      {{"export", "--report", dir + "/manca/r.json"},
+       usage_error("--report: la cartella " + dir + "/manca non esiste", "export")},
+      {{"export", "--report", dir},
+       usage_error("--report: " + dir + " \xC3\xA8 una cartella, non un file", "export")},
+      {{"export", "--report="},
+       usage_error("--report vuole il nome di un file, oppure -", "export")},
+      {{"help", "export", "list"}, usage_error("help vuole al pi\xC3\xB9 un comando")},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += " " + a;
+    const auto r = run_cli(c.args);
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_EQ(r.err, c.err) << line;
+    EXPECT_EQ(r.out, "") << line;
+  }
+  EXPECT_TRUE(fs::is_empty(dir));  // nothing written by a refused run
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, HelpVersionAndCommandHelp) {
+  auto r = run_cli({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("mbcedoxls-cli ", 0), 0u);
+  EXPECT_EQ(r.err, "");
+
+  const auto general = run_cli({"--help"});
+  EXPECT_EQ(general.status, 0);
+  EXPECT_EQ(general.out.rfind("Uso: mbcedoxls-cli [OPZIONI GLOBALI] COMANDO [OPZIONI]\n", 0), 0u);
+  for (const char* part :
+       {"\n  export    crea i file dei cedolini del mese\n", "\n  dump-db   ", "\n  -h, --help ",
+        "\n  --version ", "\n  -v, --verbose ",
+        "Stato d'uscita:\n  0  eseguito\n  1  interrotto da un messaggio o da un errore, oppure "
+        "nessuna riga di dipendente scritta\n",
+        "\n  3  risposta No alla conferma\n"})
+    EXPECT_NE(general.out.find(part), std::string::npos) << part;
+  EXPECT_EQ(run_cli({"help"}).out, general.out);
+  EXPECT_EQ(run_cli({"-h"}).out, general.out);
+
+  for (const char* command : {"export", "list", "dump-db", "help"}) {
+    SCOPED_TRACE(command);
+    const auto own = run_cli({"help", command});
+    EXPECT_EQ(own.status, 0);
+    EXPECT_EQ(own.out.rfind(std::string("Uso: mbcedoxls-cli [OPZIONI GLOBALI] ") + command, 0), 0u)
+        << own.out;
+    if (std::string(command) != "help") {
+      EXPECT_EQ(run_cli({command, "--help"}).out, own.out);
+    }
+  }
+  const auto exp = run_cli({"export", "-h"}).out;
+  for (const char* part :
+       {"\n  --payslip MM/AAAA ", "\n  --kind TIPO ", "\n  -y, --yes ", "\n  --report FILE "})
+    EXPECT_NE(exp.find(part), std::string::npos) << part;
+  EXPECT_NE(run_cli({"list", "--help"}).out.find("\n  --extra-month "), std::string::npos);
+  EXPECT_NE(run_cli({"dump-db", "--help"}).out.find("\n  --null TESTO "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mbc
