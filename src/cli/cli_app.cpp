@@ -178,6 +178,8 @@ class CliHost : public ExportWindowHost {
     ran = true;
     completed = window.cmdSalvaCedo_Click();
     report = window.report;
+    info.archives = ctx.rt.settings.PERCORSOARCHIVI;
+    info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;
     window.Form_Unload();
     list = ctx.elenco;
     return true;

@@ -67,27 +67,31 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
   out << "Resoconto:\n  cedolino " << info.payslip
       << (info.extra_month ? " (mensilit\u00E0 aggiuntiva)" : "") << ", presenze "
       << info.attendance << ", tipo " << info.kind << "\n";
+  out << "  cartella degli archivi: " << info.archives << "\n";
+  out << "  cartella dei programmi: " << info.programs << "\n";
   for (const auto& f : report.files) out << "  file " << f.path << ": " << f.rows << " righe\n";
   for (const auto& s : report.skipped)
     out << "  escluso " << s.who.code << (s.who.name.empty() ? "" : " ") << s.who.name << " (ditta "
         << s.who.company << "): " << s.reason << "\n";
+  for (const auto& n : report.notes) out << "  nota: " << n << "\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
 }
 
 std::string json_report(const RunInfo& info, const ExportReport& report,
                         const ConsoleInteraction& ui) {
-  std::string out = "{\n  \"schema\": " + std::to_string(kReportSchema) +
-                    ",\n  \"command\": " + json_text(info.command) +
-                    ",\n  \"status\": " + std::to_string(info.status) +
-                    ",\n  \"completed\": " + json_bool(info.completed) +
-                    ",\n  \"started\": " + json_text(info.started) +
-                    ",\n  \"ended\": " + json_text(info.ended) +
-                    ",\n  \"period\": {\"payslip\": " + json_text(info.payslip) +
-                    ", \"attendance\": " + json_text(info.attendance) +
-                    "},\n  \"kind\": " + json_text(info.kind) +
-                    ",\n  \"options\": {\"extra_month\": " + json_bool(info.extra_month) +
-                    ", \"decimal_point\": " + json_bool(info.decimal_point) +
-                    ", \"presence_marks\": " + json_bool(info.presence_marks) + "}";
+  std::string out =
+      "{\n  \"schema\": " + std::to_string(kReportSchema) +
+      ",\n  \"command\": " + json_text(info.command) +
+      ",\n  \"status\": " + std::to_string(info.status) +
+      ",\n  \"completed\": " + json_bool(info.completed) +
+      ",\n  \"started\": " + json_text(info.started) + ",\n  \"ended\": " + json_text(info.ended) +
+      ",\n  \"period\": {\"payslip\": " + json_text(info.payslip) +
+      ", \"attendance\": " + json_text(info.attendance) +
+      "},\n  \"kind\": " + json_text(info.kind) + ",\n  \"archives\": " + json_text(info.archives) +
+      ",\n  \"programs\": " + json_text(info.programs) +
+      ",\n  \"options\": {\"extra_month\": " + json_bool(info.extra_month) +
+      ", \"decimal_point\": " + json_bool(info.decimal_point) +
+      ", \"presence_marks\": " + json_bool(info.presence_marks) + "}";
   out += ",\n  \"files\": " + json_list(report.files, [](const ExportReport::File& f) {
            return "{\"path\": " + json_text(f.path) + ", \"name\": " + json_text(f.name) +
                   ", \"rows\": " + std::to_string(f.rows) + "}";
@@ -95,6 +99,7 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
   out += ",\n  \"skipped\": " + json_list(report.skipped, [](const ExportReport::Skipped& s) {
            return "{" + json_employee(s.who) + ", \"reason\": " + json_text(s.reason) + "}";
          });
+  out += ",\n  \"notes\": " + json_list(report.notes, json_text);
   out += ",\n  \"warnings\": " + json_list(ui.warnings(), json_text);
   out += ",\n  \"messages\": " + json_list(ui.messages(), json_text);
   return out + "\n}\n";

@@ -18,7 +18,9 @@ struct RunInfo {
   std::string command;  // "export", "list"
   std::string payslip;  // MM/YYYY as the run used it
   std::string attendance;
-  std::string kind;  // individuale, ditta, sottoditta, reparto
+  std::string kind;      // individuale, ditta, sottoditta, reparto
+  std::string archives;  // the folders the run used
+  std::string programs;
   bool extra_month = false;
   bool decimal_point = false;
   bool presence_marks = false;
@@ -31,8 +33,8 @@ struct RunInfo {
 // The current time, UTC, as "2026-12-13T01:45:00Z".
 std::string utc_now();
 
-// "Resoconto:" and its lines: the choices, every file with its full path and rows,
-// every employee left out and why, the number of warnings.
+// "Resoconto:" and its lines: the choices, the folders the run used, every file with its
+// full path and rows, every employee left out and why, the notes, the number of warnings.
 void print_text_report(std::ostream& out, const RunInfo& info, const ExportReport& report,
                        const ConsoleInteraction& ui);
 

@@ -93,6 +93,11 @@ class ExportTest : public ::testing::TestWithParam<DbKind> {
     return test::run_cli(args, env);
   }
   fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
+  // The report's lines of the folders the run used.
+  std::string folder_lines() const {
+    return "  cartella degli archivi: " + inst->archives().string() +
+           "\n  cartella dei programmi: " + inst->programs().string() + "\n";
+  }
   // The report's line of a file.
   std::string file_line(const std::string& name, int rows) const {
     return "  file " + (out_dir() / name).string() + ": " + std::to_string(rows) + " righe\n";
@@ -128,8 +133,8 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
   EXPECT_EQ(files_in(out_dir()), (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT",
                                                            "CEDO003112026.TXT"}));
   EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 11/2026, tipo individuale\n" +
-                       file_line("CEDO001112026.TXT", 14) + file_line("CEDO002112026.TXT", 12) +
-                       file_line("CEDO003112026.TXT", 12) +
+                       folder_lines() + file_line("CEDO001112026.TXT", 14) +
+                       file_line("CEDO002112026.TXT", 12) + file_line("CEDO003112026.TXT", 12) +
                        "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
                        "per il periodo\n  avvisi: 0\n");
   EXPECT_NE(r.err.find("Cedolino XLS: Creazione Cedolino importabile in Excel terminato.\n"),
@@ -330,7 +335,10 @@ TEST_P(ExportTest, JsonReportForScripts) {
            "{\n  \"schema\": 1,\n  \"command\": \"export\",\n  \"status\": 0,\n  \"completed\": "
            "true,\n  \"started\": \"",
            std::string("\"period\": {\"payslip\": \"11/2026\", \"attendance\": \"11/2026\"},\n  "
-                       "\"kind\": \"ditta\",\n  \"options\": {\"extra_month\": false, "
+                       "\"kind\": \"ditta\",\n  \"archives\": \"" +
+                       inst->archives().string() + "\",\n  \"programs\": \"" +
+                       inst->programs().string() +
+                       "\",\n  \"options\": {\"extra_month\": false, "
                        "\"decimal_point\": false, \"presence_marks\": false},"),
            "{\"path\": \"" + (out_dir() / "RIEPD001112026.TXT").string() +
                "\", \"name\": \"RIEPD001112026.TXT\", \"rows\": 14}",
@@ -376,8 +384,8 @@ TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 12/2026, tipo individuale\n" +
-                       file_line("CEDO001112026.TXT", 13) + file_line("CEDO002112026.TXT", 12) +
-                       file_line("CEDO003112026.TXT", 12) +
+                       folder_lines() + file_line("CEDO001112026.TXT", 13) +
+                       file_line("CEDO002112026.TXT", 12) + file_line("CEDO003112026.TXT", 12) +
                        "  escluso 0009 BRUNO MARIO (ditta 001): cessato prima del mese delle "
                        "presenze\n"
                        "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
@@ -513,8 +521,8 @@ TEST_P(ExportTest, IndividualKeepsTheExtractionOrder) {
                       test::extraction_record(1, 2, 2)});
   const auto r = run();
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto second = r.out.find("  file CEDO002112026.TXT: 1 righe\n");
-  const auto first = r.out.find("  file CEDO001112026.TXT: 2 righe\n");
+  const auto second = r.out.find(file_line("CEDO002112026.TXT", 1));
+  const auto first = r.out.find(file_line("CEDO001112026.TXT", 2));
   ASSERT_NE(first, std::string::npos) << r.out;
   ASSERT_NE(second, std::string::npos) << r.out;
   EXPECT_LT(second, first) << r.out;

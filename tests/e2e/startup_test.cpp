@@ -190,7 +190,6 @@ TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
                        std::to_string(::getpid()) + " (" + name + ").\n");
 }
 
-
 // A folder given alone wins; the other comes from the stored settings, else from its
 // path file, never from the installation that file names for both.
 TEST_F(StartupTest, OneFolderGivenAloneWinsAndTheOtherComesFromTheNextSource) {
