@@ -117,8 +117,11 @@ class Annotazioni {
     return RepoR(rt, ctx_.body.field(rt, c.indice, kCampi[c.indice]));
   }
   bool set(Campo c) { return v(c) != 0; }
-  void riga(BodyColumn colonna, const std::string& etichetta, double valore, bool forzata = false) {
-    ws.accumulate(colonna, etichetta, valore, forzata ? 1 : 0);
+  // The label is built only for a line that comes into being: most rows have nothing
+  // to show.
+  void riga(BodyColumn colonna, std::string_view etichetta, double valore, bool forzata = false) {
+    if (!(valore > 0) && !forzata) return;
+    ws.accumulate(colonna, std::string(etichetta), valore, forzata ? 1 : 0);
   }
   // Some payslip item's printed formula passes `test`; the scan stops at code 999 or
   // after the hundredth item.
@@ -367,7 +370,7 @@ void recupero_ore(Annotazioni& a, const RigaAnnotazione& r) {
 
 void credito_comunale_cessazione(Annotazioni& a, const RigaAnnotazione& r) {
   const double valore = std::fabs(a.v(r.valore));
-  a.riga(r.colonna, std::string(r.etichetta), valore);
+  a.riga(r.colonna, r.etichetta, valore);
   if (valore > 0) a.credito_comunale_cessazione = true;
 }
 
@@ -426,7 +429,7 @@ void fondo_non_deducibile(Annotazioni& a, const RigaAnnotazione& r) {
 }
 
 void tfr_erogato_in_busta(Annotazioni& a, const RigaAnnotazione& r) {
-  a.riga(BodyColumn::kTrattenute, std::string(r.etichetta), a.v("PA52"));
+  a.riga(BodyColumn::kTrattenute, r.etichetta, a.v("PA52"));
   tfr_netto_mese(a, r);
 }
 
@@ -481,7 +484,7 @@ void rata_prestito(Annotazioni& a, const RigaAnnotazione& r) {
 void variabili_retributive(Annotazioni& a, const RigaAnnotazione& r) {
   if (a.v("T463") != 0) return;
   if (!a.qualche_formula([](const Formula& f) { return f.Z157 == 1; })) return;
-  a.riga(r.colonna, std::string(r.etichetta), 0, true);
+  a.riga(r.colonna, r.etichetta, 0, true);
   a.variabili = true;
 }
 
@@ -647,13 +650,13 @@ void produci(Annotazioni& a, const RigaAnnotazione& r) {
   if (r.quando != nullptr && !r.quando(a)) return;
   switch (r.modo) {
     case kValore:
-      a.riga(r.colonna, std::string(r.etichetta), a.v(r.valore));
+      a.riga(r.colonna, r.etichetta, a.v(r.valore));
       break;
     case kAssoluto:
-      a.riga(r.colonna, std::string(r.etichetta), std::fabs(a.v(r.valore)));
+      a.riga(r.colonna, r.etichetta, std::fabs(a.v(r.valore)));
       break;
     case kForzata:
-      a.riga(r.colonna, std::string(r.etichetta), a.v(r.valore), true);
+      a.riga(r.colonna, r.etichetta, a.v(r.valore), true);
       break;
     case kFigura:
       a.riga(r.colonna, std::string(r.etichetta) + figura(a, r), 0, true);
@@ -717,7 +720,7 @@ void retribuzione_teorica_emens(Annotazioni& a, const RigaAnnotazione& r) {
     ws.RetribTeorica += arrotonda_maschera(mensile * giorni_in_forza(a) / giorni);
   }
   if (tipo == 0 || tipo == 2) CalcolaRetribTeorica(a.ctx_);
-  a.riga(r.colonna, std::string(r.etichetta), ws.RetribTeorica);
+  a.riga(r.colonna, r.etichetta, ws.RetribTeorica);
 }
 
 }  // namespace
