@@ -176,7 +176,12 @@ class CliHost : public ExportWindowHost {
     info.payslip = cp1252_to_utf8(window.opts.txtmmaaced);
     info.attendance = cp1252_to_utf8(window.opts.txtmmaapres);
     ran = true;
-    completed = window.cmdSalvaCedo_Click();
+    try {
+      completed = window.cmdSalvaCedo_Click();
+    } catch (...) {
+      report = window.report;  // an abandoned run reports the files it wrote
+      throw;
+    }
     report = window.report;
     info.archives = ctx.rt.settings.PERCORSOARCHIVI;
     info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;

@@ -67,8 +67,10 @@ bool ConsoleInteraction::ask(std::string_view text, int style, std::string_view 
 }
 
 bool ConsoleInteraction::retry_write(std::string_view text, std::string_view title) {
-  message(text, kStyleCritical, title);
-  return false;  // a batch run never waits: the run is abandoned
+  // A batch run never waits for an answer: it says so and gives up.
+  message(std::string(text) + "\r\nCreazione interrotta: senza finestre non si riprova.",
+          kStyleCritical, title);
+  return false;
 }
 
 void ConsoleInteraction::progress(long done, long total, std::string_view company) {

@@ -74,6 +74,14 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
     out << "  escluso " << s.who.code << (s.who.name.empty() ? "" : " ") << s.who.name << " (ditta "
         << s.who.company << "): " << s.reason << "\n";
   for (const auto& n : report.notes) out << "  nota: " << n << "\n";
+  for (const auto& f : report.not_written)
+    out << "  non scritto " << f << ": nessuna riga di dipendente\n";
+  for (const auto& f : report.removed_temporaries)
+    out << "  rimosso " << f << ": file temporaneo di un'esecuzione interrotta\n";
+  if (report.no_employee_rows) out << "  nessuna riga di dipendente scritta\n";
+  if (report.abandoned) out << "  interrotto\n";
+  for (const auto& f : report.earlier_files)
+    out << "  resta " << f << ": di un'esecuzione precedente\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
 }
 
@@ -100,6 +108,13 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
            return "{" + json_employee(s.who) + ", \"reason\": " + json_text(s.reason) + "}";
          });
   out += ",\n  \"notes\": " + json_list(report.notes, json_text);
+  out += ",\n  \"not_written\": " + json_list(report.not_written, json_text);
+  out += ",\n  \"removed_temporaries\": " + json_list(report.removed_temporaries, json_text);
+  out += ",\n  \"earlier_files\": " + json_list(report.earlier_files, json_text);
+  out += ",\n  \"no_employee_rows\": ";
+  out += json_bool(report.no_employee_rows);
+  out += ",\n  \"abandoned\": ";
+  out += json_bool(report.abandoned);
   out += ",\n  \"warnings\": " + json_list(ui.warnings(), json_text);
   out += ",\n  \"messages\": " + json_list(ui.messages(), json_text);
   return out + "\n}\n";

@@ -187,6 +187,11 @@ class Database {
   std::unique_ptr<QueryCache> cache_;
 };
 
+// How long a SQLite file that a writer of the suite holds locked is waited for before
+// error 3045 ("in use"): 10 seconds; tests shorten it.
+void set_sqlite_busy_timeout(int milliseconds);
+int sqlite_busy_timeout();
+
 // Text equality as the engine compares keys (Windows-1252 case folding).
 std::string fold_key(std::string_view text);
 

@@ -1,7 +1,10 @@
 #include "databases/history_store.h"
 
+#include <span>
+
 #include "databases/tolerant_close.h"
 #include "foundation/basic.h"
+#include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
 
@@ -28,12 +31,41 @@ void HistoryStore::open(const std::filesystem::path& archives, std::string_view 
 void HistoryStore::open_table() {
   if (!database_) raise_error(kErrObjectNotSet);
   table_ = database_->open_table("CEDSTORICO");
+  static constexpr std::string_view kKey[3] = {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"};
+  const auto& key = table_->info().key_columns;
+  bool known = key.size() == 3;
+  for (std::size_t k = 0; known && k < 3; ++k) {
+    known = false;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+      if (cp1252_equal_nocase(key[at], kKey[k])) {
+        key_at_[k] = at;
+        known = true;
+      }
+    }
+  }
+  if (!known) {
+    std::string columns;
+    for (const auto& c : key) columns += (columns.empty() ? "" : ", ") + c;
+    raise_error(kErrDbUnrecognised, utf8_to_cp1252(database_->path().string()) +
+                                        ": l'indice CHIAVE di CEDSTORICO ha i campi (" + columns +
+                                        ") invece di KDIPENDENTE, KPERIODO, KTIPOELAB");
+  }
+}
+
+bool HistoryStore::seek(std::string_view employee_key, std::string_view period,
+                        std::string_view kind) {
+  std::string_view keys[3];
+  keys[key_at_[0]] = employee_key;
+  keys[key_at_[1]] = period;
+  keys[key_at_[2]] = kind;
+  return table_->seek(std::span<const std::string_view>(keys, 3));
 }
 
 std::string_view HistoryStore::find(std::string_view employee_key, std::string_view period,
                                     std::string_view kind) {
   if (!table_) raise_error(kErrObjectNotSet);
-  if (!table_->seek({employee_key, period, kind})) return std::string_view();
+  found_ = seek(employee_key, period, kind);
+  if (!found_) return std::string_view();
   return table_->field_view("CED_DIPE");
 }
 
@@ -59,7 +91,7 @@ int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
   int not_found = 1;
   if (r.record_count != 0) {
     employee_key = r.first.at(0);
-    if (table_->seek({employee_key, period, kind})) not_found = 0;
+    if (seek(employee_key, period, kind)) not_found = 0;
   }
   return not_found;
 }

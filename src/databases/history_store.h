@@ -23,13 +23,18 @@ class HistoryStore {
   void open(const std::filesystem::path& archives, std::string_view year, std::string_view month);
   const std::string& name() const { return name_; }
 
-  // "CEDSTORICO" on "CHIAVE".
+  // "CEDSTORICO" on "CHIAVE". Its key columns are KDIPENDENTE, KPERIODO and KTIPOELAB,
+  // in any order (they are sought by name); any other key is error 3343 naming the
+  // file, since no look-up could ever match.
   void open_table();
 
   // The stored record ("CED_DIPE") of (employee key, period YYYYMM, kind "0"/"1");
-  // "" when there is none. Valid until the next look-up.
+  // "" when there is none, or when the record found has none (found() tells the two
+  // apart). Valid until the next look-up.
   std::string_view find(std::string_view employee_key, std::string_view period,
                         std::string_view kind);
+  // Whether the last find() met a record of that key.
+  bool found() const { return found_; }
 
   // The previous-years search: looks for a stored record of the period and kind
   // whose key has the same first 3 characters as `employee_key` and whose stored
@@ -47,6 +52,11 @@ class HistoryStore {
   std::string name_;
   std::unique_ptr<db::Database> database_;
   std::unique_ptr<db::Table> table_;
+  // Where KDIPENDENTE, KPERIODO and KTIPOELAB stand in the table's key.
+  std::size_t key_at_[3] = {0, 1, 2};
+  bool found_ = false;
+
+  bool seek(std::string_view employee_key, std::string_view period, std::string_view kind);
 };
 
 }  // namespace mbc

@@ -5,8 +5,10 @@
 
 #include "databases/tolerant_close.h"
 #include "foundation/basic.h"
+#include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/safe_files.h"
 
 namespace mbc {
 namespace fs = std::filesystem;
@@ -39,10 +41,16 @@ bool PresenceDatabase::prepare(const fs::path& archives) {
   const fs::path database = find_existing(archives / kFileName);
   if (!readable(model) || readable(database)) return false;
   std::error_code ec;
-  const fs::path target = archives / kFileName;
-  if (fs::exists(database, ec)) fs::remove(database, ec);
-  fs::copy_file(model, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) raise_error(kErrPathFileAccess, target.string());
+  // A link under the database's name that leads to nothing readable is not followed
+  // (the copy would land outside the archives folder) nor replaced (it is the
+  // installation's own choice): the run stops on it.
+  if (fs::is_symlink(database, ec))
+    raise_error(kErrPathFileAccess,
+                utf8_to_cp1252(database.string()) + ": collegamento a un file che non si legge");
+  // A new file, renamed over an unreadable one when there is one.
+  std::string why;
+  if (!copy_file_replacing(model, database, why))
+    raise_error(kErrPathFileAccess, utf8_to_cp1252(database.string()) + ": " + why);
   return true;
 }
 

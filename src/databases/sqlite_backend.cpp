@@ -13,7 +13,10 @@
 #include "foundation/errors.h"
 
 namespace mbc::db {
+
 namespace {
+
+int g_busy_timeout_ms = 10000;
 
 std::string quote_identifier(std::string_view name) {
   std::string out = "\"";
@@ -33,15 +36,25 @@ bool is_long_declared(std::string type) {
   return false;
 }
 
+// An engine failure: a file held by a writer past the busy timeout is "in use" (3045),
+// anything else a file the engine does not recognise (3343).
+[[noreturn]] void engine_error(sqlite3* db, const std::string& label, int rc) {
+  const std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    raise_error(kErrDbInUse, label + ": in uso da un altro programma (" + why + ")");
+  raise_error(kErrDbUnrecognised, label + ": " + why);
+}
+
 class Statement {
  public:
   Statement(sqlite3* db, const std::string& sql, const std::string& label) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-        SQLITE_OK) {
-      const std::string why = sqlite3_errmsg(db);
+    const int rc =
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
       sqlite3_finalize(stmt_);
       stmt_ = nullptr;
-      raise_error(kErrDbUnrecognised, label + ": " + why);
+      engine_error(db, label, rc);
     }
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -114,6 +127,8 @@ class SqliteBackend final : public Backend {
       db_ = nullptr;
       raise_error(kErrDbFileNotFound, this->label());
     }
+    // A writer of the suite may hold the file for a moment: wait for it.
+    sqlite3_busy_timeout(db_, g_busy_timeout_ms);
     // Reading the schema is the first thing that fails on a damaged file.
     try {
       table_names();
@@ -137,7 +152,7 @@ class SqliteBackend final : public Backend {
     std::vector<std::string> names;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) names.push_back(column_text(s.get(), 0));
-    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
     return names;
   }
 
@@ -150,7 +165,8 @@ class SqliteBackend final : public Backend {
     Statement s(db_, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid", label());
     bind_text(s.get(), 1, info.name);
     std::map<long, std::string> keys;
-    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       ColumnInfo col;
       col.name = column_text(s.get(), 0);
       col.type = column_text(s.get(), 1);
@@ -159,6 +175,7 @@ class SqliteBackend final : public Backend {
       if (pk > 0) keys[pk] = col.name;
       info.columns.push_back(std::move(col));
     }
+    if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
     for (auto& [n, name] : keys) info.key_columns.push_back(name);
     // The primary key is the index the program seeks on, by the name it knows.
     if (!info.key_columns.empty()) info.indexes.push_back({"CHIAVE", info.key_columns, true, true});
@@ -270,7 +287,7 @@ class SqliteBackend final : public Backend {
       }
       take(values, static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)));
     }
-    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
   }
 
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
@@ -284,8 +301,10 @@ class SqliteBackend final : public Backend {
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(locator));
     out.clear();
-    if (sqlite3_step(s) == SQLITE_ROW) column_text_into(s, 0, out);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) column_text_into(s, 0, out);
     sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) engine_error(db_, label(), rc);
   }
 
   void for_each_row(const TableInfo& table,
@@ -299,7 +318,7 @@ class SqliteBackend final : public Backend {
         column_text_into(s.get(), static_cast<int>(i), values[i]);
       row(values);
     }
-    if (rc != SQLITE_DONE) raise_error(kErrDbUnrecognised, label() + ": " + sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
   }
 
   void close() override {
@@ -327,6 +346,14 @@ class SqliteBackend final : public Backend {
 };
 
 }  // namespace
+
+void set_sqlite_busy_timeout(int milliseconds) {
+  g_busy_timeout_ms = milliseconds;
+}
+
+int sqlite_busy_timeout() {
+  return g_busy_timeout_ms;
+}
 
 std::shared_ptr<Backend> open_sqlite_backend(const std::filesystem::path& file, std::string label) {
   return std::make_shared<SqliteBackend>(file, std::move(label));

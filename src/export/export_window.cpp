@@ -1,6 +1,9 @@
 #include "export/export_window.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "export/body_rows.h"
@@ -10,8 +13,12 @@
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
+#include "foundation/errors.h"
+#include "foundation/installation_lock.h"
 #include "foundation/paths.h"
 #include "foundation/repository.h"
+#include "foundation/runtime.h"
+#include "foundation/safe_files.h"
 #include "foundation/settings.h"
 #include "payslip/body_loader.h"
 #include "payslip/header_loader.h"
@@ -142,6 +149,9 @@ bool ExportWindow::cmdSalvaCedo_Click() {
   Runtime& rt = ctx_.rt;
   rt.push(std::string(kName) + ": CMDSALVACEDO_CLICK");
   report = ExportReport{};
+  for (const auto& x : ctx_.dropped)
+    report.skipped.push_back({cp1252_to_utf8(x.entry.DescDipendente), cp1252_to_utf8(x.reason),
+                              report_employee(x.entry)});
   if (!period_valid(opts.txtmmaaced, "del cedolino")) return false;
   auto yyyymm = [](const std::string& p) { return Val(Mid(p, 4, 4) + Mid(p, 1, 2)); };
   if (yyyymm(opts.txtmmaaced) < 201604) {
@@ -190,8 +200,25 @@ bool ExportWindow::cmdSalvaCedo_Click() {
     return false;
 
   if (!preview) CreaDir(rt, rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO");
+  // One run at a time per installation, whoever starts it, for the whole run; a preview
+  // writes nothing and takes no lock.
+  std::optional<InstallationLock> lock;
+  if (!preview) lock.emplace(resolve_suite_path(rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO"));
+  if (lock && lock->state() != InstallationLock::State::kHeld) {
+    rt.ui.message(lock->state() == InstallationLock::State::kBusy
+                      ? "Un'altra creazione dei file cedolino e' in corso su questa "
+                        "installazione (cartella '" +
+                            utf8_to_cp1252(shown_folder) + "'): riprovare quando e' terminata."
+                      : "Impossibile scrivere nella cartella '" + utf8_to_cp1252(shown_folder) +
+                            "': " + utf8_to_cp1252(lock->error()) + ".",
+                  kStyleExclamation, "Verdemar");
+    return false;
+  }
   CREAFILECEDOXLS();
-  if (report.completed && !preview) {
+  if (report.completed && !preview && report.no_employee_rows) {
+    rt.ui.message("Nessun dipendente ha una riga da esportare: nessun file e' stato scritto.",
+                  kStyleExclamation, "Cedolino XLS");
+  } else if (report.completed && !preview) {
     rt.ui.message("Creazione Cedolino importabile in Excel terminato.", kStyleOk, "Cedolino XLS");
   }
   return report.completed;
@@ -268,15 +295,70 @@ void ExportWindow::find_companies_with_groups() {
 void ExportWindow::finish_output() {
   if (NomeFileCedo.empty()) return;
   const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
+  const std::filesystem::path path = folder / NomeFileCedo;
   long rows = 0;
   for (const auto& w : report.written) rows += w.file == NomeFileCedo ? 1 : 0;
+  if (out_) rows = employee_rows(*out_);
+  if (rows == 0) {
+    // A file of titles only would replace a good file of an earlier run with nothing.
+    std::error_code ec;
+    const bool earlier = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (out_) out_->discard();
+    out_.reset();
+    report.not_written.push_back(NomeFileCedo);
+    ctx_.rt.ui.warning("Il file " + NomeFileCedo +
+                           " non avrebbe righe di dipendenti: non viene scritto" +
+                           (earlier ? " e resta quello di un'esecuzione precedente." : "."),
+                       kStyleExclamation, "Verdemar");
+    NomeFileCedo.clear();
+    return;
+  }
   if (out_) {
     out_->commit();
-    rows = employee_rows(*out_);
     out_.reset();
   }
-  report.files.push_back({NomeFileCedo, rows, (folder / NomeFileCedo).string()});
+  report.files.push_back({NomeFileCedo, rows, path.string()});
   NomeFileCedo.clear();
+}
+
+void ExportWindow::note_abandoned() {
+  report.abandoned = true;
+  if (out_) {
+    out_->discard();
+    out_.reset();
+  }
+  NomeFileCedo.clear();
+  if (report.files.empty()) return;  // the folder is as the earlier run left it
+  // Files of this kind and period that this run did not get to rewrite.
+  static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
+  std::string prefix = kPrefix[kind_index(opts)];
+  if (opts.CheckMMAGG) prefix += "_AGG";
+  const std::string period = Left(opts.txtmmaaced, 2) + Right(opts.txtmmaaced, 4);
+  const auto folder = resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1));
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + 13 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !digits_only(name.substr(prefix.size(), 3)) || name.substr(prefix.size() + 3, 6) != period)
+      continue;
+    bool ours = false;
+    for (const auto& f : report.files) ours = ours || f.name == name;
+    if (!ours) report.earlier_files.push_back(name);
+  }
+  std::sort(report.earlier_files.begin(), report.earlier_files.end());
+  std::string text =
+      "Creazione interrotta dopo " + std::to_string(report.files.size()) + " file scritti:";
+  for (const auto& f : report.files) text += " " + utf8_to_cp1252(f.name);
+  text += ".";
+  if (!report.earlier_files.empty()) {
+    text += "\r\nLa cartella contiene ora file di due esecuzioni: restano " +
+            std::to_string(report.earlier_files.size()) +
+            " file di un'esecuzione precedente per lo stesso periodo:";
+    for (const auto& f : report.earlier_files) text += " " + utf8_to_cp1252(f);
+    text += ".";
+  }
+  ctx_.rt.ui.message(text, kStyleExclamation, "Verdemar");
 }
 
 void ExportWindow::open_output(double company, double group) {
@@ -332,7 +414,15 @@ void ExportWindow::write_employee(long i) {
     RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
   }
   if (RecordStorico.empty()) {
-    skip(i, "nessun cedolino memorizzato per il periodo");
+    if (history_.found()) {
+      // A stored record with no text (NULL): damaged, not missing.
+      rt.ui.warning("Il cedolino memorizzato del dipendente " + e.DescDipendente + " in " +
+                        NomeStorico + " e' vuoto (CED_DIPE): il dipendente non viene esportato.",
+                    kStyleExclamation, "Verdemar");
+      skip(i, "cedolino memorizzato danneggiato: CED_DIPE vuoto");
+    } else {
+      skip(i, "nessun cedolino memorizzato per il periodo");
+    }
     return;
   }
   rt.buffers[Buffer::DIPX] = RecordStorico;
@@ -402,7 +492,12 @@ void ExportWindow::CREAFILECEDOXLS() {
   WorkingSet& ws = ctx_.ws;
   rt.push(std::string(kName) + ": CREAFILECEDOXLS");
   rt.ui.busy(true);
-  if (!preview) mark_export_record();
+  if (!preview) {
+    // What a run ended by force left behind; no other run is writing (the lock is held).
+    report.removed_temporaries = remove_leftover_temporaries(
+        resolve_suite_path(CartellaCedo.substr(0, CartellaCedo.size() - 1)));
+    mark_export_record();
+  }
   ws.reset();
   sort_list();
   find_companies_with_groups();
@@ -421,6 +516,29 @@ void ExportWindow::CREAFILECEDOXLS() {
     rt.ui.busy(false);
     rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
   } else {
+    try {
+      try {
+        write_files(yyyy, mm);
+      } catch (const RunTimeError& e) {
+        GESTIONEERRORE(rt, e.number(), e.description());
+      }
+    } catch (...) {
+      // The report must still name every file written.
+      note_abandoned();
+      throw;
+    }
+    report.completed = true;
+    report.no_employee_rows = report.files.empty();
+  }
+  rt.ui.busy(false);
+  opts.Uscita = true;
+  IMPOSTASELEZDEFAULT();
+}
+
+void ExportWindow::write_files(const std::string& yyyy, const std::string& mm) {
+  Runtime& rt = ctx_.rt;
+  WorkingSet& ws = ctx_.ws;
+  {
     const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
     history_.open(archives, yyyy, mm);
     history_.open_table();
@@ -452,11 +570,7 @@ void ExportWindow::CREAFILECEDOXLS() {
     history_.close_database();
     ctx_.body.formulas.close(rt);
     finish_output();
-    report.completed = true;
   }
-  rt.ui.busy(false);
-  opts.Uscita = true;
-  IMPOSTASELEZDEFAULT();
 }
 
 }  // namespace mbc

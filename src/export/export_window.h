@@ -42,11 +42,24 @@ struct ExportReport {
     Employee who;
     std::string file;  // the file name its row goes to
   };
+  // Every file written, also when the run was abandoned midway.
   std::vector<File> files;
   std::vector<Written> written;
   std::vector<Skipped> skipped;
   std::vector<std::string> notes;  // what the user should know about the files, UTF-8
+  // Files that would have held no employee row: not written, so that a file of that
+  // name from an earlier run stays.
+  std::vector<std::string> not_written;
+  // Temporary files that a run ended by force had left in DATACEDO, removed.
+  std::vector<std::string> removed_temporaries;
   bool completed = false;
+  // The run reached its end without writing a single employee row (no file written).
+  bool no_employee_rows = false;
+  // The run stopped after it had begun writing (a failed write given up, an error).
+  bool abandoned = false;
+  // Abandoned: files of the same kind and period left in DATACEDO by an earlier run;
+  // with `files`, the folder now holds files of two runs.
+  std::vector<std::string> earlier_files;
 };
 
 // The entry's employee as the report names it.
@@ -88,11 +101,14 @@ class ExportWindow {
  private:
   bool period_valid(const std::string& text, const char* which);
   void CREAFILECEDOXLS();
+  void write_files(const std::string& yyyy, const std::string& mm);
   void mark_export_record();
   void sort_list();
   // The companies that have more than one group in a "Sottoditta" or "Reparto" run.
   void find_companies_with_groups();
   void open_output(double company, double group);
+  void finish_output();
+  void note_abandoned();
   void write_employee(long i);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;

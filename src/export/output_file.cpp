@@ -1,12 +1,13 @@
 #include "export/output_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/safe_files.h"
 
 namespace mbc {
 namespace {
@@ -18,20 +19,37 @@ std::string reason(int errnum) {
   return cp1252_to_utf8(system_error_text(errnum));
 }
 
-fs::path temporary_name(const fs::path& final_path) {
-  std::random_device rd;
-  return final_path.parent_path() /
-         ("." + final_path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+// Names tried before a folder full of names taken counts as a failed step.
+constexpr int kNameAttempts = 100;
+
+// The folder's entry made durable after a rename (best effort: not every file system
+// lets a folder be synced).
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) != 0) { /* nothing more can be done */
+  }
+  ::close(fd);
 }
 
 }  // namespace
 
 OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
-    : ui_(ui), final_(std::move(final_path)), temp_(temporary_name(final_)) {
+    : ui_(ui), final_(std::move(final_path)) {
+  treat_file_size_limit_as_error();
+  const std::string name = final_.filename().string();
   for (;;) {
-    file_ = opener ? opener(temp_) : std::fopen(temp_.c_str(), "wb");
-    if (file_ != nullptr) return;
-    retry_or_abandon(reason(errno));
+    int error = 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      temp_ = final_.parent_path() / temporary_name_for(name);
+      errno = 0;
+      file_ = opener ? opener(temp_) : create_new_file(temp_);
+      if (file_ != nullptr) return;
+      error = errno;
+      if (error != EEXIST) break;  // a taken name (or a link planted there): another name
+    }
+    temp_.clear();
+    retry_or_abandon(reason(error != 0 ? error : EIO));
   }
 }
 
@@ -42,17 +60,18 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  std::error_code ec;
-  fs::remove(temp_, ec);
+  // Only the file this object created: never a name someone else holds.
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  committed_ = true;  // nothing left to clean up
 }
 
 void OutputFile::retry_or_abandon(const std::string& what) {
   const std::string text = "Errore di scrittura del file " +
                            utf8_to_cp1252(final_.filename().string()) + ": " +
-                           utf8_to_cp1252(what) + ".\r\nRiprovare?";
+                           utf8_to_cp1252(what) + ".";
   if (ui_.retry_write(text, "Verdemar")) return;
   discard();
-  committed_ = true;  // nothing left to clean up
   throw ProgramEnd{1, {}};
 }
 
@@ -89,13 +108,14 @@ void OutputFile::commit() {
   std::fclose(file_);
   file_ = nullptr;
   for (;;) {
-    std::error_code ec;
-    fs::rename(temp_, final_, ec);
-    if (!ec) {
+    // rename() replaces whatever holds the final name, a link included, without
+    // following it.
+    if (::rename(temp_.c_str(), final_.c_str()) == 0) {
       committed_ = true;
+      sync_folder(final_.parent_path());
       return;
     }
-    retry_or_abandon(reason(ec.value()));
+    retry_or_abandon(reason(errno));
   }
 }
 

@@ -163,9 +163,10 @@ double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, n, with_folder);
   // A record length of 0 (or no digits) would make every record the same empty
-  // text; stop on it rather than read an archive that way.
+  // text, and one of "9E9" would ask for gigabytes: stop on either rather than read an
+  // archive that way.
   const double length = rt.settings.LUNGHEZZARECORD;
-  if (!(length >= 1) || length != std::floor(length)) {
+  if (!(length >= 1) || !(length <= kMaxRecordLength) || length != std::floor(length)) {
     raise_error(kErrBadRecordLength,
                 "VDBASE.DAT: lunghezza record dell'archivio " + CStr(n) + " non valida");
   }

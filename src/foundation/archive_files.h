@@ -49,6 +49,11 @@ class ArchiveFiles {
   std::array<FileSlot, kMaxFile + 1> slots_{};
 };
 
+// The longest record the catalogue may give a file: the BASIC run-time's limit for a
+// random-access file (Len = 32767), above the longest the suite uses (the employee
+// archive's 15,000). A longer one is error 59, as are 0 and fractions.
+inline constexpr long kMaxRecordLength = 32767;
+
 // Whole file and record numbers from the Doubles the callers pass (half to even).
 int file_index(double n);
 

@@ -44,6 +44,7 @@ constexpr std::array kDescriptions{
     Entry{3015, "Nome di indice non valido per questa tabella"},
     Entry{3021, "Nessun record corrente"},
     Entry{3024, "Impossibile trovare il database"},
+    Entry{3045, "Impossibile utilizzare il file: \xE8 gi\xE0 in uso"},
     Entry{3078, "Impossibile trovare la tabella di input o la query"},
     Entry{3265, "Elemento non trovato nell'insieme"},
     Entry{3343, "Formato di database non riconosciuto"},

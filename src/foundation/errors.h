@@ -28,6 +28,7 @@ enum ErrorNumber : int {
   kErrObjectNotSet = 91,
   kErrPrinter = 482,
   kErrDbFileNotFound = 3024,
+  kErrDbInUse = 3045,
   kErrDbUnrecognised = 3343,
   kErrDbObjectInvalid = 3420,
 };

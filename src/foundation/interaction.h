@@ -31,8 +31,10 @@ class Interaction {
   virtual void warning(std::string_view text, int style, std::string_view title) {
     message(text, style, title);
   }
-  // A write of an output file failed (disk full, write error): true to retry it,
-  // false to abandon the run.
+  // A write of an output file failed (disk full, write error): `text` says what
+  // failed. The windows add the question "Riprovare?" and return the answer, true to
+  // retry; a batch run never retries: it says that it gives up and returns false, and
+  // the run is abandoned.
   virtual bool retry_write(std::string_view text, std::string_view title) = 0;
   // The hourglass pointer during long steps.
   virtual void busy(bool on) = 0;

@@ -19,10 +19,11 @@ void set_divisor(RunContext& ctx) {
   ctx.ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
 }
 
-// Reads the company record into DITX$.
-void read_company(RunContext& ctx, double company) {
-  LEGGIREC(ctx.rt, archive::kCompanies, company);
+// Reads the company record into DITX$; false when it is not there whole.
+bool read_company(RunContext& ctx, double company) {
+  const bool whole = LEGGIREC(ctx.rt, archive::kCompanies, company) != 1;
   ctx.rt.buffers[Buffer::DITX] = ctx.rt.files.buffer(archive::kCompanies);
+  return whole;
 }
 
 // Reads the employee record into DIPX$; true when it exists.
@@ -39,6 +40,7 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
   rt.push("LibLeggiEstrazione");
   Hourglass hourglass(rt.ui);
   ctx.elenco.reset();
+  ctx.dropped.clear();
   FAIOPEN(rt, archive::kCompanies);
   FAIOPEN(rt, archive::kExtraction);
   FAIOPEN(rt, archive::kEmployees);
@@ -86,14 +88,23 @@ bool SpuntaEstrazione(RunContext& ctx) {
   rt.push("SpuntaEstrazione");
   double previous_company = 0;
   bool skip = false;
+  std::string why;  // the reason of the company's employees left out
   for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
     EntryEstrazione& e = ctx.elenco[i];
     if (e.Ditta != previous_company) {
       previous_company = e.Ditta;
-      read_company(ctx, e.Ditta);
-      const double sector = RepoRN(rt, T067);
-      if (sector == 0) {
+      skip = false;
+      if (!read_company(ctx, e.Ditta)) {
+        // A record cut short reads as blanks: its employees would go without a word.
+        rt.ui.warning("Il record della ditta '" + TESTOINTERO(e.Ditta) +
+                          "' e' incompleto nell'archivio delle ditte: i suoi dipendenti non "
+                          "vengono elaborati.",
+                      kStyleExclamation, "Verdemar");
         skip = true;
+        why = "record della ditta incompleto";
+      } else if (const double sector = RepoRN(rt, T067); sector == 0) {
+        skip = true;
+        why = "la ditta non ha il codice del settore";
       } else {
         const bool missing = LEGGIREC(rt, archive::kSectors, sector) == 1;
         rt.buffers[Buffer::SETX] = rt.files.buffer(archive::kSectors);
@@ -102,12 +113,12 @@ bool SpuntaEstrazione(RunContext& ctx) {
               "Il record settori della ditta '" + TESTOINTERO(e.Ditta) + "' non esiste.\r\n",
               kStyleInformation, "Verdemar");
           skip = true;
-        } else {
-          skip = false;
+          why = "manca il record settori della ditta";
         }
       }
     }
     if (skip) {
+      ctx.dropped.push_back({e, why});
       e.Ditta = 0;
       continue;
     }

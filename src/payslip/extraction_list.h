@@ -15,6 +15,12 @@ struct EntryEstrazione {
   double NumReparto = 0;       // department number
 };
 
+// An employee of the extraction left out at start-up, and why (Windows-1252).
+struct DroppedEmployee {
+  EntryEstrazione entry;
+  std::string reason;
+};
+
 // ElencoEstrazione: entry 0 is the spare place used while sorting; employees sit at
 // 1 .. upper_bound().
 struct ElencoEstrazione {

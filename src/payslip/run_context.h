@@ -3,6 +3,7 @@
 // working set and the list of employees. Exactly one per run, passed by reference.
 
 #include <string>
+#include <vector>
 
 #include "foundation/runtime.h"
 #include "payslip/body_sources.h"
@@ -20,6 +21,9 @@ struct RunContext {
   WorkingSet ws;
   ElencoEstrazione elenco;
   BodySources body;
+  // Employees start-up left out of the list for a damaged or missing record, for the
+  // run's report.
+  std::vector<DroppedEmployee> dropped;
   // Why the program ended early, for the command line (the windows end silently).
   std::string end_note;
 };

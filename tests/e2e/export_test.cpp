@@ -426,21 +426,28 @@ TEST_P(ExportTest, SummaryRowsFollowTheExchangeOrder) {
   EXPECT_EQ(net(2), "3125,54");  // then employee 28 added
 }
 
-// The additional-month payslip: "_AGG" files, and the history looked up with kind "1"
-// (the demo stores none, so every employee is left out).
+// The additional-month payslip: "_AGG" files, and the history looked up with kind "1".
+// The demo stores none, so every employee is left out: no file would get an employee
+// row, none is written, and the run says so.
 TEST_P(ExportTest, ExtraMonthUsesItsOwnFilesAndHistoryKind) {
   const auto r = run({"--extra-month"});
   // A run that writes no employee row has not done its job.
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("\nmbcedoxls-cli: nessuna riga di dipendente scritta.\n"), std::string::npos)
       << r.err;
-  EXPECT_EQ(files_in(out_dir()),
-            (std::vector<std::string>{"CEDO_AGG001112026.TXT", "CEDO_AGG002112026.TXT",
-                                      "CEDO_AGG003112026.TXT"}));
-  EXPECT_NE(r.out.find(file_line("CEDO_AGG001112026.TXT", 0)), std::string::npos) << r.out;
+  EXPECT_TRUE(files_in(out_dir()).empty());
+  EXPECT_NE(r.out.find("  non scritto CEDO_AGG001112026.TXT: nessuna riga di dipendente\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("  escluso 0001 ROSSI MARIO (ditta 001): nessun cedolino memorizzato per il "
                        "periodo\n"),
             std::string::npos);
+  EXPECT_NE(r.out.find("  nessuna riga di dipendente scritta\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Cedolino XLS: Nessun dipendente ha una riga da esportare: nessun file e' "
+                       "stato scritto.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("terminato"), std::string::npos);
 }
 
 // The sector record is the company's own: S004 set only in company 3's sector record

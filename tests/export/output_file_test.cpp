@@ -1,12 +1,17 @@
 #include "export/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/errors.h"
+#include "foundation/safe_files.h"
 #include "support/fake_interaction.h"
 #include "support/process.h"
 
@@ -92,6 +97,76 @@ TEST_F(OutputFileTest, RetryAfterAFailedOpenWritesTheFile) {
   EXPECT_EQ(ui.shown[0].text,
             "Errore di scrittura del file CEDO005112026.TXT: Disco pieno.\r\nRiprovare?");
   EXPECT_EQ(read_file(dir / "CEDO005112026.TXT"), "A;\r\n");
+}
+
+// A folder someone else can write into: links planted at the temporary name and at
+// the final name are never written through, and the file still appears whole.
+TEST_F(OutputFileTest, PlantedLinksAreNeverWrittenThrough) {
+  std::ofstream(dir / "victim") << "victim";
+  const fs::path final_name = dir / "CEDO006112026.TXT";
+  int planted = 0;
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    OutputFile::Opener opener;
+  } cases[] = {
+      {"a link at the temporary name, planted just before it is created",
+       {},
+       [&](const fs::path& temp) {
+         if (planted++ == 0) fs::create_symlink(dir / "victim", temp);
+         return create_new_file(temp);
+       }},
+      {"a link at the final name", [&] { fs::create_symlink(dir / "victim", final_name); }, {}},
+      {"a link to nothing at the final name",
+       [&] { fs::create_symlink(dir / "elsewhere", final_name); },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(final_name);
+    if (c.before) c.before();
+    {
+      OutputFile f(ui, final_name, c.opener);
+      f.write_line("A;");
+      f.commit();
+    }
+    EXPECT_EQ(read_file(dir / "victim"), "victim");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final_name)));
+    EXPECT_EQ(read_file(final_name), "A;\r\n");
+    EXPECT_TRUE(ui.shown.empty());
+  }
+  EXPECT_EQ(planted, 2);  // the planted name was given up for another
+}
+
+// A write past the file-size limit is a failed write like a full disk (the run is
+// abandoned, the earlier file stays), not the signal that would end the process with
+// the temporary file left behind. Run in a child process, whose limit it is.
+TEST_F(OutputFileTest, FileSizeLimitIsAWriteError) {
+  std::ofstream(dir / "CEDO007112026.TXT") << "previous run";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit lim{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    test::FakeInteraction child_ui;
+    try {
+      OutputFile f(child_ui, dir / "CEDO007112026.TXT");
+      f.write_line(std::string(500, 'x'));
+      f.write_line(std::string(800, 'y'));
+      ::_exit(2);
+    } catch (const ProgramEnd&) {
+      const bool said = child_ui.shown.size() == 1 &&
+                        child_ui.shown[0].text.find(": File too large.") != std::string::npos;
+      ::_exit(said ? 0 : 3);
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(dir / "CEDO007112026.TXT"), "previous run");
+  EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ class FakeInteraction : public Interaction {
     answers.pop_front();
     return a;
   }
+  // As the windows do: the failure with the question added.
   bool retry_write(std::string_view text, std::string_view title) override {
-    return ask(text, kStyleCritical, title);
+    return ask(std::string(text) + "\r\nRiprovare?", kStyleCritical, title);
   }
   void busy(bool on) override {
     busy_now = on;

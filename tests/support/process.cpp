@@ -4,6 +4,7 @@
 #include <linux/capability.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ TempDir::~TempDir() {
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env,
-                          const std::optional<std::string>& typed) {
+                          const std::optional<std::string>& typed,
+                          const ProcessLimits& limits) {
   const std::string dir = make_temp_dir("mbc-run");
   const std::string out_path = dir + "/out";
   const std::string err_path = dir + "/err";
@@ -79,6 +81,11 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (limits.file_size >= 0) {
+      const rlimit lim{static_cast<rlim_t>(limits.file_size),
+                       static_cast<rlim_t>(limits.file_size)};
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -99,8 +106,8 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
 ProcessResult run_cli(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env,
-                      const std::optional<std::string>& typed) {
-  return run_process(MBC_CLI_PATH, args, env, typed);
+                      const std::optional<std::string>& typed, const ProcessLimits& limits) {
+  return run_process(MBC_CLI_PATH, args, env, typed, limits);
 }
 
 }  // namespace mbc::test

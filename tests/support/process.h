@@ -9,6 +9,11 @@
 
 namespace mbc::test {
 
+// Limits a run is started under.
+struct ProcessLimits {
+  long file_size = -1;  // RLIMIT_FSIZE in bytes; -1 leaves it as it is
+};
+
 struct ProcessResult {
   int status = -1;
   std::string out;
@@ -21,12 +26,14 @@ struct ProcessResult {
 // With `typed`, standard input is a terminal on which that text has been typed.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env = {},
-                          const std::optional<std::string>& typed = std::nullopt);
+                          const std::optional<std::string>& typed = std::nullopt,
+                          const ProcessLimits& limits = {});
 
 // The command-line program of this build.
 ProcessResult run_cli(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {},
-                      const std::optional<std::string>& typed = std::nullopt);
+                      const std::optional<std::string>& typed = std::nullopt,
+                      const ProcessLimits& limits = {});
 
 // The whole content of a file (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);

@@ -1,0 +1,173 @@
+#include "foundation/safe_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMarker = ".mbctmp";
+constexpr std::string_view kOldMarker = ".tmp";
+
+bool is_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool ends_with_nocase(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() &&
+         starts_with_nocase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// The name of an output file: CEDO... or RIEP... ending in .TXT.
+bool looks_like_output(std::string_view name) {
+  return (starts_with_nocase(name, "CEDO") || starts_with_nocase(name, "RIEP")) &&
+         ends_with_nocase(name, ".TXT") && name.size() > 8;
+}
+
+std::string errno_text(const char* step, int error) {
+  return std::string(step) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::FILE* create_new_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    errno = saved;
+  }
+  return f;
+}
+
+std::string random_suffix() {
+  static constexpr char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::random_device rd;
+  std::string s(6, '0');
+  for (auto& c : s) c = kChars[rd() % 62];
+  return s;
+}
+
+void treat_file_size_limit_as_error() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+std::string temporary_name_for(std::string_view final_name) {
+  return "." + std::string(final_name) + std::string(kMarker) + random_suffix();
+}
+
+bool is_output_temporary(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  name.remove_prefix(1);
+  // This version: NAME.mbctmpXXXXXX.
+  if (name.size() > kMarker.size() + 6) {
+    const std::string_view tail = name.substr(name.size() - 6);
+    const std::string_view marker = name.substr(name.size() - 6 - kMarker.size(), kMarker.size());
+    bool random = true;
+    for (char c : tail) random = random && is_alnum(c);
+    if (random && marker == kMarker &&
+        looks_like_output(name.substr(0, name.size() - 6 - kMarker.size())))
+      return true;
+  }
+  // Earlier versions: NAME.tmpN with one to six digits.
+  const std::size_t at = name.rfind(kOldMarker);
+  if (at == std::string_view::npos) return false;
+  const std::string_view digits = name.substr(at + kOldMarker.size());
+  if (digits.empty() || digits.size() > 6) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return looks_like_output(name.substr(0, at));
+}
+
+std::vector<std::string> remove_leftover_temporaries(const fs::path& folder) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!is_output_temporary(name)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
+}
+
+bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& why) {
+  treat_file_size_limit_as_error();
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    why = errno_text("lettura", errno);
+    return false;
+  }
+  const fs::path temp = to.parent_path() / temporary_name_for(to.filename().string());
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) {
+    why = errno_text("creazione", errno);
+    ::close(in);
+    return false;
+  }
+  std::array<char, 1 << 16> buf{};
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(in, buf.data(), buf.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      why = errno_text("lettura", errno);
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buf.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        why = errno_text("scrittura", put < 0 ? errno : EIO);
+        ok = false;
+      } else {
+        done += put;
+      }
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (ok && ::fsync(out) != 0) {
+    why = errno_text("scrittura", errno);
+    ok = false;
+  }
+  if (::close(out) != 0 && ok) {
+    why = errno_text("scrittura", errno);
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
+    why = errno_text("rinomina", errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace mbc

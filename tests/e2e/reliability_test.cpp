@@ -1,0 +1,415 @@
+// Faults, damaged inputs and a hostile output folder, end to end: the real command
+// line over a copy of the demo installation, one table row per fault. After every row
+// the archives folder is as it was, but for record 35 of archive 138, and DATACEDO
+// holds no temporary file of the program.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "databases/database.h"
+#include "foundation/cp1252.h"
+#include "foundation/installation_lock.h"
+#include "foundation/safe_files.h"
+#include "support/demo_installation.h"
+#include "support/process.h"
+#include "support/repository_files.h"
+#include "support/sqlite_writer.h"
+#include "support/standard_files.h"
+#include "support/suite_tables.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DbKind;
+using test::read_file;
+
+void write_file(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Every file of a folder by name (links read through; a link to nothing reads empty).
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    files[e.path().filename().string()] = read_file(e.path());
+  return files;
+}
+
+// The files of DATACEDO, the installation's lock file left out.
+std::vector<std::string> outputs(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename() != InstallationLock::kFileName)
+      names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct FaultRun;
+
+struct FaultCase {
+  std::string name;
+  std::function<void(FaultRun&)> arrange;
+  std::vector<std::string> args = {};
+  int status = 0;
+  std::vector<std::string> err_has = {};
+  std::vector<std::string> out_has = {};
+  std::vector<std::string> err_lacks = {};
+  std::function<void(FaultRun&, const test::ProcessResult&)> check = {};
+};
+
+// One row's installation: a fresh copy of the demo.
+struct FaultRun {
+  DbKind kind;
+  std::unique_ptr<test::TempDir> folder;  // removed with the row, also on an early return
+  fs::path root;
+  std::unique_ptr<test::Installation> inst;
+  test::ProcessLimits limits;
+  std::unique_ptr<InstallationLock> held;  // a lock another run holds
+
+  fs::path archives() const { return inst->archives(); }
+  fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
+  fs::path history() const { return archives() / "VD202611.MDB"; }
+
+  // Rewrites the month's history with the demo's rows, changed by `edit`, on `key`.
+  void rewrite_history(const std::function<void(test::FixtureRow&)>& edit,
+                       std::vector<std::string> key = {"KDIPENDENTE", "KPERIODO", "KTIPOELAB"}) {
+    test::FixtureTable t = test::cedstorico_table();
+    t.key = std::move(key);
+    {
+      auto db = db::Database::open(history());
+      db->for_each_row("CEDSTORICO", [&](const std::vector<std::string>& cells) {
+        test::FixtureRow row;
+        for (const auto& c : cells) row.push_back(cp1252_to_utf8(c));
+        edit(row);
+        t.rows.push_back(std::move(row));
+      });
+    }
+    fs::remove(history());
+    test::write_database(kind, history(), {t});
+  }
+  void extraction(const std::vector<std::array<int, 3>>& records) {
+    fs::remove(inst->file_path(test::kExtraction));
+    long n = 1;
+    for (const auto& r : records)
+      inst->put_record(test::kExtraction, n++, test::extraction_record(r[0], r[1], r[2]));
+    inst->put_record(test::kExtraction, n, "9999999999");
+  }
+  void earlier_files(const std::vector<std::string>& names) {
+    fs::create_directories(out_dir());
+    for (const auto& n : names) write_file(out_dir() / n, "earlier run\r\n");
+  }
+  // The catalogue's record length of archive `number` (5 characters at column 33).
+  void record_length_text(int number, const std::string& five) {
+    std::string cat = read_file(archives() / "VDBASE.DAT");
+    cat.replace(static_cast<std::size_t>(number - 1) * 79 + 32, 5, five);
+    write_file(archives() / "VDBASE.DAT", cat);
+  }
+};
+
+std::vector<FaultCase> fault_cases() {
+  std::vector<FaultCase> cases;
+
+  cases.push_back({
+      .name = "a link at every final name is replaced, never written through",
+      .arrange =
+          [](FaultRun& r) {
+            fs::create_directories(r.out_dir());
+            write_file(r.root / "victim.txt", "victim");
+            for (const char* n : {"CEDO001112026.TXT", "CEDO002112026.TXT", "CEDO003112026.TXT"})
+              fs::create_symlink(r.root / "victim.txt", r.out_dir() / n);
+          },
+      .status = 0,
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_EQ(read_file(r.root / "victim.txt"), "victim");
+            for (const char* n : {"CEDO001112026.TXT", "CEDO002112026.TXT", "CEDO003112026.TXT"})
+              EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(r.out_dir() / n))) << n;
+          },
+  });
+
+  cases.push_back({
+      .name = "a dangling link at the attendance database is not followed",
+      .arrange =
+          [](FaultRun& r) {
+            fs::rename(r.archives() / "VDPRES.MDB", r.archives() / "VDPREXXX.MDB");
+            fs::create_directories(r.root / "elsewhere");
+            fs::create_symlink(r.root / "elsewhere" / "VDPRES.MDB", r.archives() / "VDPRES.MDB");
+          },
+      .status = 1,
+      .err_has = {"VDPRES.MDB: collegamento a un file che non si legge"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_FALSE(fs::exists(r.root / "elsewhere" / "VDPRES.MDB"));
+            EXPECT_TRUE(fs::is_symlink(r.archives() / "VDPRES.MDB"));
+            EXPECT_TRUE(outputs(r.out_dir()).empty());
+          },
+  });
+
+  cases.push_back({
+      .name = "the temporaries a killed run left are removed, nothing else",
+      .arrange =
+          [](FaultRun& r) {
+            fs::create_directories(r.out_dir());
+            write_file(r.out_dir() / ".CEDO001112026.TXT.tmp48213", "half");
+            write_file(r.out_dir() / ".RIEPD002112026.TXT.mbctmpQx7Lp2", "half");
+            write_file(r.out_dir() / ".profile", "mine");
+            write_file(r.out_dir() / "notes.tmp123456", "mine");
+            fs::create_symlink(r.root / "victim.txt", r.out_dir() / ".CEDO003112026.TXT.tmp1");
+          },
+      .status = 0,
+      .out_has = {"  rimosso .CEDO001112026.TXT.tmp48213: file temporaneo di un'esecuzione "
+                  "interrotta\n",
+                  "  rimosso .RIEPD002112026.TXT.mbctmpQx7Lp2: "},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_EQ(outputs(r.out_dir()),
+                      (std::vector<std::string>{".CEDO003112026.TXT.tmp1", ".profile",
+                                                "CEDO001112026.TXT", "CEDO002112026.TXT",
+                                                "CEDO003112026.TXT", "notes.tmp123456"}));
+          },
+  });
+
+  cases.push_back({
+      .name = "a file-size limit is a write error, not a signal, and the run gives up",
+      .arrange = [](FaultRun& r) { r.limits.file_size = 20000; },
+      .status = 1,
+      .err_has = {"Verdemar: Errore di scrittura del file CEDO001112026.TXT: File too large.\n"
+                  "Creazione interrotta: senza finestre non si riprova.\n"},
+      .err_lacks = {"Riprovare"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
+      .name = "a run abandoned on its third file reports the two written and the earlier one",
+      .arrange =
+          [](FaultRun& r) {
+            // Two small files, then one too big for the limit.
+            r.extraction({{1, 1, 2},
+                          {2, 1, 15},
+                          {3, 1, 28},
+                          {3, 1, 29},
+                          {3, 1, 30},
+                          {3, 1, 31},
+                          {3, 1, 32},
+                          {3, 1, 33},
+                          {3, 1, 34},
+                          {3, 1, 35}});
+            r.earlier_files({"CEDO001112026.TXT", "CEDO003112026.TXT"});
+            r.limits.file_size = 15000;
+          },
+      .args = {"--report", "REPORT"},
+      .status = 1,
+      .err_has = {"Verdemar: Creazione interrotta dopo 2 file scritti: CEDO001112026.TXT "
+                  "CEDO002112026.TXT.\nLa cartella contiene ora file di due esecuzioni: restano "
+                  "1 file di un'esecuzione precedente per lo stesso periodo: CEDO003112026.TXT.\n"},
+      .out_has = {"  file CEDO001112026.TXT: 1 righe\n", "  file CEDO002112026.TXT: 1 righe\n",
+                  "  interrotto\n", "  resta CEDO003112026.TXT: di un'esecuzione precedente\n"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_TRUE(read_file(r.out_dir() / "CEDO003112026.TXT") == "earlier run\r\n");
+            EXPECT_FALSE(read_file(r.out_dir() / "CEDO001112026.TXT") == "earlier run\r\n");
+            const std::string json = read_file(r.root / "REPORT");
+            EXPECT_TRUE(has(json,
+                            "\"files\": [{\"name\": \"CEDO001112026.TXT\", \"rows\": 1}, "
+                            "{\"name\": \"CEDO002112026.TXT\", \"rows\": 1}]"))
+                << json;
+            EXPECT_TRUE(has(json, "\"earlier_files\": [\"CEDO003112026.TXT\"]")) << json;
+            EXPECT_TRUE(has(json, "\"abandoned\": true")) << json;
+          },
+  });
+
+  cases.push_back({
+      .name = "a read-only DATACEDO stops the run before anything is written",
+      .arrange =
+          [](FaultRun& r) {
+            fs::create_directories(r.out_dir());
+            fs::permissions(r.out_dir(), fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+          },
+      .status = 1,
+      .err_has = {"Verdemar: Impossibile scrivere nella cartella '"},
+      .err_lacks = {"Riprovare"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_TRUE(outputs(r.out_dir()).empty());
+            fs::permissions(r.out_dir(), fs::perms::owner_all);
+          },
+  });
+
+  cases.push_back({
+      .name = "stored records without CED_DIPE: a warning each, their file not written",
+      .arrange =
+          [](FaultRun& r) {
+            r.earlier_files({"CEDO002112026.TXT"});
+            r.rewrite_history([](test::FixtureRow& row) {
+              if (row[0]->rfind("002", 0) == 0) row[3] = std::nullopt;
+            });
+          },
+      .status = 0,
+      .err_has = {"e' vuoto (CED_DIPE): il dipendente non viene esportato.\n",
+                  "Verdemar: Il file CEDO002112026.TXT non avrebbe righe di dipendenti: non "
+                  "viene scritto e resta quello di un'esecuzione precedente.\n"},
+      .out_has = {"  escluso 0015 ", ": cedolino memorizzato danneggiato: CED_DIPE vuoto\n",
+                  "  non scritto CEDO002112026.TXT: nessuna riga di dipendente\n",
+                  "  file CEDO001112026.TXT: 14 righe\n", "  avvisi: 13\n"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_TRUE(read_file(r.out_dir() / "CEDO002112026.TXT") == "earlier run\r\n");
+          },
+  });
+
+  cases.push_back({
+      .name = "a CEDSTORICO key declared in another order is sought by its names",
+      .arrange =
+          [](FaultRun& r) {
+            r.rewrite_history([](test::FixtureRow&) {}, {"KPERIODO", "KTIPOELAB", "KDIPENDENTE"});
+          },
+      .status = 0,
+      .out_has = {"  file CEDO001112026.TXT: 14 righe\n", "  file CEDO003112026.TXT: 12 righe\n"},
+  });
+
+  cases.push_back({
+      .name = "a CEDSTORICO key on other fields is a damaged history",
+      .arrange =
+          [](FaultRun& r) {
+            r.rewrite_history([](test::FixtureRow&) {}, {"KDIPENDENTE", "KPERIODO"});
+          },
+      .status = 1,
+      .err_has = {"Errore 3343 Formato di database non riconosciuto (",
+                  "VD202611.MDB: l'indice CHIAVE di CEDSTORICO ha i campi (KDIPENDENTE, "
+                  "KPERIODO) invece di KDIPENDENTE, KPERIODO, KTIPOELAB)"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
+      .name = "a company record cut short: each of its employees reported with the reason",
+      .arrange =
+          [](FaultRun& r) {
+            const fs::path companies = r.inst->file_path(test::kCompanies);
+            write_file(companies, read_file(companies).substr(0, 2 * test::kCompanyLength + 100));
+          },
+      .status = 0,
+      .err_has = {"Verdemar: Il record della ditta '3' e' incompleto nell'archivio delle ditte: i "
+                  "suoi dipendenti non vengono elaborati.\n"},
+      .out_has = {"  escluso 0028 ", ": record della ditta incompleto\n", "  escluso 0040 "},
+      .check =
+          [](FaultRun& r, const test::ProcessResult& p) {
+            EXPECT_EQ(outputs(r.out_dir()),
+                      (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT"}));
+            std::size_t n = 0;
+            for (std::size_t at = 0;
+                 (at = p.out.find(": record della ditta incompleto\n", at)) != std::string::npos;
+                 ++at)
+              ++n;
+            EXPECT_EQ(n, 13u);
+          },
+  });
+
+  for (const char* length : {"9E+99", "1E308", "9E9  ", "32768"}) {
+    cases.push_back({
+        .name = std::string("a record length of ") + length + " in VDBASE.DAT",
+        .arrange = [length](FaultRun& r) { r.record_length_text(test::kEmployees, length); },
+        .status = 1,
+        .err_has = {"Errore 59 Lunghezza del record non valida (VDBASE.DAT: lunghezza record "
+                    "dell'archivio 2 non valida)"},
+    });
+  }
+
+  cases.push_back({
+      .name = "another run holds the installation",
+      .arrange =
+          [](FaultRun& r) {
+            fs::create_directories(r.out_dir());
+            r.held = std::make_unique<InstallationLock>(r.out_dir());
+            ASSERT_EQ(r.held->state(), InstallationLock::State::kHeld);
+          },
+      .status = 1,
+      .err_has = {"Verdemar: Un'altra creazione dei file cedolino e' in corso su questa "
+                  "installazione"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  return cases;
+}
+
+class FaultTest : public ::testing::TestWithParam<DbKind> {};
+
+TEST_P(FaultTest, EveryFaultGivesAClearMessageAndLosesNothing) {
+  const test::TempDir demo("mbc-fault-demo");
+  {
+    test::Installation inst(demo.path());
+    test::DemoSpec spec;
+    spec.databases = GetParam();
+    test::write_demo_installation(inst, spec);
+  }
+  for (const FaultCase& c : fault_cases()) {
+    SCOPED_TRACE(c.name);
+    FaultRun r;
+    r.kind = GetParam();
+    r.folder = std::make_unique<test::TempDir>("mbc-fault");
+    r.root = r.folder->path();
+    fs::copy(demo.path(), r.root, fs::copy_options::recursive);
+    r.inst = std::make_unique<test::Installation>(r.root);
+    test::declare_standard_files(*r.inst);
+    test::RepositoryFiles::standard().write(*r.inst);
+    r.inst->put_stored_settings(r.inst->archives().string(), r.inst->programs().string());
+    write_file(r.root / "victim.txt", "victim");
+    c.arrange(r);
+    const auto before = snapshot(r.archives());
+
+    std::vector<std::string> args{"export", "--yes"};
+    for (const auto& a : c.args) args.push_back(a == "REPORT" ? (r.root / "REPORT").string() : a);
+    auto env = r.inst->environment();
+    env["SOURCE_DATE_EPOCH"] = "1765497600";
+    const auto p = test::run_cli(args, env, std::nullopt, r.limits);
+
+    EXPECT_EQ(p.status, c.status) << p.err;
+    for (const auto& s : c.err_has) EXPECT_TRUE(has(p.err, s)) << s << "\n--- stderr:\n" << p.err;
+    for (const auto& s : c.err_lacks) EXPECT_FALSE(has(p.err, s)) << s << "\n" << p.err;
+    for (const auto& s : c.out_has) EXPECT_TRUE(has(p.out, s)) << s << "\n--- stdout:\n" << p.out;
+    if (c.check) c.check(r, p);
+
+    // The archives folder: only record 35 of archive 138 may have changed.
+    const auto after = snapshot(r.archives());
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, bytes] : before) {
+      std::string now = after.at(name);
+      if (name == "VDCONTAT.DAT" && now.size() == bytes.size() && bytes.size() >= 35 * 80)
+        now.replace(34 * 80, 80, bytes.substr(34 * 80, 80));
+      EXPECT_TRUE(now == bytes) << name << " changed";
+    }
+    // No temporary file of the program left in DATACEDO (a planted link is not one).
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(r.out_dir(), ec))
+      EXPECT_FALSE(is_output_temporary(e.path().filename().string()) &&
+                   fs::is_regular_file(fs::symlink_status(e.path())))
+          << e.path();
+    r.held.reset();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDatabases, FaultTest, ::testing::Values(DbKind::Jet, DbKind::Sqlite),
+                         [](const auto& p) {
+                           return p.param == DbKind::Jet ? "Access" : "SQLite";
+                         });
+
+}  // namespace
+}  // namespace mbc

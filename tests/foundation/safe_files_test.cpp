@@ -1,0 +1,168 @@
+// Creating files in a folder that may hold links planted by someone else, the
+// leftovers of killed runs, and the installation lock.
+#include "foundation/safe_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/installation_lock.h"
+#include "support/process.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+
+void write_file(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class SafeFilesTest : public ::testing::Test {
+ protected:
+  SafeFilesTest() : dir(test::make_temp_dir("mbc-safe")) {}
+  ~SafeFilesTest() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST(SafeFiles, WhichNamesAreTheProgramsTemporaries) {
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {".CEDO001112026.TXT.mbctmpAb3dE9", true},
+      {".RIEPS001112026_002.TXT.mbctmp000000", true},
+      {".CEDO_AGG001112026.TXT.mbctmpzzzzzz", true},
+      {".CEDO001112026.TXT.tmp123456", true},  // earlier versions: up to six digits
+      {".riepd002112026.txt.tmp7", true},
+      {".CEDO001112026.TXT.mbctmpAb3dE", false},    // five random characters
+      {".CEDO001112026.TXT.mbctmpAb3dE9x", false},  // seven
+      {".CEDO001112026.TXT.mbctmpAb-dE9", false},
+      {".CEDO001112026.TXT.tmp1234567", false},
+      {".CEDO001112026.TXT.tmp", false},
+      {"CEDO001112026.TXT.tmp123456", false},  // not hidden
+      {".profile.tmp123456", false},           // not an output file's name
+      {".VDPRES.MDB.mbctmpAb3dE9", false},
+      {".mbcedoxls.lock", false},
+      {".", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_output_temporary(c.name), c.temporary) << c.name;
+  for (int i = 0; i < 100; ++i)
+    EXPECT_TRUE(is_output_temporary(temporary_name_for("CEDO001112026.TXT")));
+}
+
+// Whatever already holds the name, a new file is never created through it.
+TEST_F(SafeFilesTest, CreatingANewFileNeverGoesThroughWhatIsThere) {
+  write_file(dir / "victim", "victim");
+  const struct {
+    const char* what;
+    void (*plant)(const fs::path& dir);
+  } cases[] = {
+      {"a link to a file", [](const fs::path& d) { fs::create_symlink(d / "victim", d / "new"); }},
+      {"a link to nothing",
+       [](const fs::path& d) { fs::create_symlink(d / "elsewhere", d / "new"); }},
+      {"a file", [](const fs::path& d) { write_file(d / "new", "earlier"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "new");
+    c.plant(dir);
+    errno = 0;
+    EXPECT_EQ(create_new_file(dir / "new"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(read_file(dir / "victim"), "victim");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  }
+  fs::remove(dir / "new");
+  std::FILE* f = create_new_file(dir / "new");
+  ASSERT_NE(f, nullptr);
+  std::fputs("mine", f);
+  std::fclose(f);
+  EXPECT_EQ(read_file(dir / "new"), "mine");
+}
+
+TEST_F(SafeFilesTest, OnlyTheProgramsLeftoverTemporariesAreRemoved) {
+  write_file(dir / ".CEDO001112026.TXT.tmp4821", "half");
+  write_file(dir / ".CEDO002112026.TXT.mbctmpQx7Lp2", "half");
+  write_file(dir / "CEDO001112026.TXT", "whole");
+  write_file(dir / ".profile", "mine");
+  write_file(dir / "victim", "victim");
+  fs::create_symlink(dir / "victim", dir / ".CEDO003112026.TXT.tmp1");
+  fs::create_directory(dir / ".CEDO004112026.TXT.tmp2");
+  auto removed = remove_leftover_temporaries(dir);
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{".CEDO001112026.TXT.tmp4821",
+                                               ".CEDO002112026.TXT.mbctmpQx7Lp2"}));
+  EXPECT_TRUE(fs::is_symlink(dir / ".CEDO003112026.TXT.tmp1"));
+  EXPECT_TRUE(fs::is_directory(dir / ".CEDO004112026.TXT.tmp2"));
+  EXPECT_EQ(read_file(dir / "victim"), "victim");
+  EXPECT_EQ(read_file(dir / "CEDO001112026.TXT"), "whole");
+  EXPECT_EQ(read_file(dir / ".profile"), "mine");
+  EXPECT_TRUE(remove_leftover_temporaries(dir / "missing").empty());
+}
+
+TEST_F(SafeFilesTest, ACopyReplacesTheDestinationAndNeverWritesThroughALink) {
+  write_file(dir / "model", "model");
+  write_file(dir / "victim", "victim");
+  const struct {
+    const char* what;
+    void (*plant)(const fs::path& dir);
+  } cases[] = {
+      {"nothing there", [](const fs::path&) {}},
+      {"an unreadable file", [](const fs::path& d) { write_file(d / "copy", "old"); }},
+      {"a link to a file", [](const fs::path& d) { fs::create_symlink(d / "victim", d / "copy"); }},
+      {"a link to nothing",
+       [](const fs::path& d) { fs::create_symlink(d / "elsewhere", d / "copy"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "copy");
+    c.plant(dir);
+    std::string why;
+    EXPECT_TRUE(copy_file_replacing(dir / "model", dir / "copy", why)) << why;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "copy")));
+    EXPECT_EQ(read_file(dir / "copy"), "model");
+    EXPECT_EQ(read_file(dir / "victim"), "victim");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  }
+  std::string why;
+  EXPECT_FALSE(copy_file_replacing(dir / "missing", dir / "copy2", why));
+  EXPECT_NE(why.find("lettura"), std::string::npos) << why;
+  EXPECT_FALSE(copy_file_replacing(dir / "model", dir / "no" / "copy2", why));
+  EXPECT_NE(why.find("creazione"), std::string::npos) << why;
+  // No temporary left behind.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
+
+TEST_F(SafeFilesTest, OneRunAtATimeHoldsTheInstallation) {
+  {
+    InstallationLock first(dir);
+    ASSERT_EQ(first.state(), InstallationLock::State::kHeld);
+    // Another open of the lock file (another run, another user) does not get it.
+    InstallationLock second(dir);
+    EXPECT_EQ(second.state(), InstallationLock::State::kBusy);
+  }
+  InstallationLock again(dir);
+  EXPECT_EQ(again.state(), InstallationLock::State::kHeld);
+
+  InstallationLock missing(dir / "missing");
+  EXPECT_EQ(missing.state(), InstallationLock::State::kUnavailable);
+  EXPECT_FALSE(missing.error().empty());
+}
+
+TEST_F(SafeFilesTest, TheLockFileIsNeverCreatedThroughALink) {
+  fs::create_symlink(dir / "elsewhere", dir / InstallationLock::kFileName);
+  InstallationLock lock(dir);
+  EXPECT_EQ(lock.state(), InstallationLock::State::kUnavailable);
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+
+}  // namespace
+}  // namespace mbc
