@@ -1,9 +1,9 @@
 #pragma once
 // The lock on an installation for an export run: a lock file in the output folder
-// (DATACEDO), locked for the life of the object. Every user and every login that
-// exports into that folder takes the same lock, so two runs never write the same
-// files or the same archive record at once; the system drops it when its holder ends,
-// so a crash never leaves it stuck.
+// (DATACEDO), locked for the life of the object and removed when it ends. Every user
+// and every login that exports into that folder takes the same lock, so two runs never
+// write the same files or the same archive record at once; the system drops it when its
+// holder dies, so a crash never leaves it stuck (only the empty file stays).
 
 #include <filesystem>
 #include <string>
@@ -31,6 +31,7 @@ class InstallationLock {
   const std::string& error() const { return error_; }
 
  private:
+  std::filesystem::path path_;
   int fd_ = -1;
   State state_ = State::kUnavailable;
   std::string error_;
