@@ -1,8 +1,10 @@
 // Access files (Jet 3, Jet 4, ACE) read with libmdb, read-only.
 //
-// libmdb trusts the file: a wrong page size or a catalogue pointer past the end
-// makes it read out of bounds. The header, the page size, the file length and the
-// catalogue page are therefore checked here before it sees the file.
+// libmdb trusts the file: a count, a length or a page number out of place makes it read
+// out of bounds, loop or allocate without end. Every structure it is asked to read is
+// therefore checked first (jet_check.h); the catalogue is read here, without the
+// property blobs that libmdb would parse (nothing read here depends on them), and
+// libmdb's own complaints on stderr are kept from the user.
 
 #include <glib.h>  // before mdbtools.h, which wraps glib in extern "C"
 #include <locale.h>
@@ -10,12 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "databases/backend.h"
+#include "databases/jet_check.h"
 #include "databases/jet_text.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -47,49 +52,26 @@ std::uint32_t le32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t le16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 [[noreturn]] void unrecognised(const std::string& label, const char* why) {
   raise_error(kErrDbUnrecognised, label + ": " + why);
 }
 
-// The checks libmdb does not make.
-void validate_jet_file(const std::filesystem::path& file, const std::string& label) {
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(file, ec);
-  if (ec) raise_error(kErrDbFileNotFound, label);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) raise_error(kErrDbFileNotFound, label);
-  std::array<unsigned char, 0x20> head{};
-  in.read(reinterpret_cast<char*>(head.data()), head.size());
-  if (static_cast<std::size_t>(in.gcount()) < head.size()) unrecognised(label, "file troppo corto");
-  static constexpr unsigned char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
-  if (std::memcmp(head.data(), kMagic, 4) != 0) unrecognised(label, "non \xE8 un file Access");
-  const std::string_view engine(reinterpret_cast<const char*>(head.data()) + 4, 16);
-  if (engine != std::string_view("Standard Jet DB\0", 16) &&
-      engine != std::string_view("Standard ACE DB\0", 16))
-    unrecognised(label, "non \xE8 un file Access");
-  const unsigned version = head[0x14];
-  if (version > 6) unrecognised(label, "versione di Access sconosciuta");
-  const std::uintmax_t page = version == 0 ? 2048 : 4096;
-  if (length < 3 * page || length % page != 0) unrecognised(label, "file troncato");
-  const std::uintmax_t pages = length / page;
+// libmdb's messages (it writes them to stderr for every oddity it meets) kept off the
+// user's terminal while it works: stderr is pointed at /dev/null for the scope.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(stderr) {
+    static std::FILE* const null = std::fopen("/dev/null", "w");
+    if (null != nullptr) stderr = null;
+  }
+  ~QuietStderr() { stderr = saved_; }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
 
-  // The catalogue (MSysObjects) is the table defined at page 2.
-  std::array<unsigned char, 64> tdef{};
-  in.seekg(static_cast<std::streamoff>(2 * page));
-  in.read(reinterpret_cast<char*>(tdef.data()), tdef.size());
-  if (!in || tdef[0] != 0x02 || tdef[1] != 0x01) unrecognised(label, "catalogo danneggiato");
-  const std::uint32_t next = le32(tdef.data() + 4);
-  const std::size_t cols_at = version == 0 ? 25 : 45;
-  const std::size_t map_at = version == 0 ? 35 : 55;
-  const std::uint16_t columns = le16(tdef.data() + cols_at);
-  const std::uint32_t map_page = le32(tdef.data() + map_at) >> 8;
-  if (next >= pages || columns == 0 || columns > 255 || map_page >= pages)
-    unrecognised(label, "catalogo danneggiato");
-}
+ private:
+  std::FILE* saved_;
+};
 
 std::string from_mdb(const char* text) {
   return utf8_to_cp1252(text ? text : "");
@@ -144,24 +126,25 @@ bool is_long_type(int type) {
 
 class JetBackend final : public Backend {
  public:
-  JetBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
-    validate_jet_file(file, this->label());
+  JetBackend(const std::filesystem::path& file, std::string label)
+      : Backend(std::move(label)), pages_(file, this->label()) {
     CLocaleScope c;
+    QuietStderr quiet;
     mdb_ = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!mdb_) unrecognised(this->label(), "illeggibile");
     mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
     mdb_set_bind_size(mdb_, kShortBindSize);
-    if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
+    try {
+      read_catalogue();
+      // Every user table's definition, before libmdb reads any of them.
+      for (auto* e : entries_)
+        pages_.check_table(static_cast<std::uint32_t>(e->table_pg),
+                           "tabella " + from_mdb(e->object_name));
+    } catch (...) {
       mdb_close(mdb_);
       mdb_ = nullptr;
-      unrecognised(this->label(), "catalogo illeggibile");
-    }
-    for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
-      auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
-      if (entry->object_type != MDB_TABLE) continue;
-      if (mdb_is_system_table(entry)) continue;
-      entries_.push_back(entry);
+      throw;
     }
   }
 
@@ -209,6 +192,7 @@ class JetBackend final : public Backend {
              std::string& out) override {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
     MdbTableDef* def = table_def(table.name);
+    QuietStderr quiet;
     out.clear();
     unbind_all(def);
     if (mdb_read_pg(mdb_, static_cast<unsigned long>(locator >> 16)) <= 0) return;
@@ -248,6 +232,7 @@ class JetBackend final : public Backend {
   void walk(const TableInfo& table, const KeyPrefix* only, const RowSink& take, bool with_long) {
     MdbTableDef* def = table_def(table.name);
     CLocaleScope c;
+    QuietStderr quiet;
     const std::size_t n = def->num_cols;
     Buffers buf(n, kShortBindSize);
     const bool libmdb_converts =
@@ -450,7 +435,7 @@ class JetBackend final : public Backend {
     int start = 0;
     std::size_t size = 0;
     if (length & 0x40000000U) {
-      if (mdb_find_pg_row(mdb_, page_row, &buf, &start, &size) != 0) return false;
+      if (mdb_find_pg_row(mdb_, page_row, &buf, &start, &size) != 0) long_value_damaged(page_row);
       long_bytes_.assign(static_cast<const char*>(buf) + start, size);
       return true;
     }
@@ -458,13 +443,20 @@ class JetBackend final : public Backend {
     const std::size_t total = length & 0x00ffffffU;
     // Each page of the chain names the next; a damaged chain must not loop.
     for (std::size_t pages = 0; page_row != 0 && pages < kMaxLongPages; ++pages) {
-      if (mdb_find_pg_row(mdb_, page_row, &buf, &start, &size) != 0 || size < 4) break;
+      if (mdb_find_pg_row(mdb_, page_row, &buf, &start, &size) != 0 || size < 4)
+        long_value_damaged(page_row);
       const auto* row = static_cast<const unsigned char*>(buf) + start;
       if (long_bytes_.size() + size - 4 > total) break;
       long_bytes_.append(reinterpret_cast<const char*>(row) + 4, size - 4);
       page_row = static_cast<int>(le32(row));
     }
     return true;
+  }
+
+  // A reference to a page or row that is not there: the value would read as empty.
+  [[noreturn]] void long_value_damaged(int page_row) const {
+    pages_.damaged("manca il valore lungo a pagina " +
+                   std::to_string(static_cast<std::uint32_t>(page_row) >> 8));
   }
 
   static constexpr std::size_t kMemoReference = 12;
@@ -495,6 +487,7 @@ class JetBackend final : public Backend {
     for (auto* e : entries_) {
       if (!cp1252_equal_nocase(from_mdb(e->object_name), name)) continue;
       CLocaleScope c;
+      QuietStderr quiet;
       MdbTableDef* def = mdb_read_table(e);
       if (!def) break;
       mdb_read_columns(def);
@@ -509,7 +502,46 @@ class JetBackend final : public Backend {
     raise_error(kErrDbTableMissing, std::string(name) + ", " + label());
   }
 
+  // The user tables of the catalogue (MSysObjects at page 2, checked by pages_), read
+  // with libmdb's row reader: name, page, type and flags of each object.
+  void read_catalogue() {
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb_;
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = 2;
+    std::snprintf(objects.object_name, sizeof objects.object_name, "%s", "MSysObjects");
+    MdbTableDef* def = mdb_read_table(&objects);
+    if (!def) unrecognised(label(), "catalogo illeggibile");
+    std::array<std::vector<char>, 4> buf;
+    for (auto& b : buf) b.assign(kShortBindSize, '\0');
+    const bool bound =
+        mdb_read_columns(def) &&
+        mdb_bind_column_by_name(def, const_cast<char*>("Id"), buf[0].data(), nullptr) != -1 &&
+        mdb_bind_column_by_name(def, const_cast<char*>("Name"), buf[1].data(), nullptr) != -1 &&
+        mdb_bind_column_by_name(def, const_cast<char*>("Type"), buf[2].data(), nullptr) != -1 &&
+        mdb_bind_column_by_name(def, const_cast<char*>("Flags"), buf[3].data(), nullptr) != -1;
+    if (bound) {
+      mdb_rewind_table(def);
+      while (mdb_fetch_row(def)) {
+        if ((std::atoi(buf[2].data()) & 0x7F) != MDB_TABLE) continue;
+        auto entry = std::make_unique<MdbCatalogEntry>();
+        entry->mdb = mdb_;
+        std::snprintf(entry->object_name, sizeof entry->object_name, "%s", buf[1].data());
+        entry->object_type = MDB_TABLE;
+        entry->table_pg = static_cast<unsigned long>(std::atol(buf[0].data())) & 0x00FFFFFFUL;
+        entry->flags = static_cast<int>(std::atol(buf[3].data()));
+        if (mdb_is_system_table(entry.get())) continue;
+        entries_.push_back(entry.get());
+        catalogue_.push_back(std::move(entry));
+      }
+    }
+    mdb_free_tabledef(def);
+    if (!bound) unrecognised(label(), "catalogo illeggibile");
+  }
+
+  JetPages pages_;
   MdbHandle* mdb_ = nullptr;
+  std::vector<std::unique_ptr<MdbCatalogEntry>> catalogue_;
   std::vector<MdbCatalogEntry*> entries_;
   std::map<std::string, MdbTableDef*> tables_;
 };

@@ -299,6 +299,42 @@ std::vector<FaultCase> fault_cases() {
   });
 
   cases.push_back({
+      .name = "a damaged history database: 3343 naming it, nothing left in DATACEDO",
+      .arrange =
+          [](FaultRun& r) {
+            std::string bytes = read_file(r.history());
+            if (r.kind == DbKind::Jet) {
+              // The physical index count of CEDSTORICO's definition.
+              for (std::size_t p = 3; p * 4096 < bytes.size(); ++p)
+                if (bytes[p * 4096] == '\x02') {
+                  bytes[p * 4096 + 52] = '\xff';
+                  break;
+                }
+            } else {
+              bytes.replace(100, 200, std::string(200, '\xff'));
+            }
+            write_file(r.history(), bytes);
+          },
+      .status = 1,
+      .err_has = {"Errore 3343 Formato di database non riconosciuto (", "VD202611.MDB"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
+      .name = "a history database cut short on a page boundary is damaged, not empty",
+      .arrange =
+          [](FaultRun& r) {
+            const std::string bytes = read_file(r.history());
+            write_file(r.history(), bytes.substr(0, bytes.size() - 4 * 4096));
+          },
+      .status = 1,
+      .err_has = {"Errore 3343 Formato di database non riconosciuto (", "VD202611.MDB"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
       .name = "a company record cut short: each of its employees reported with the reason",
       .arrange =
           [](FaultRun& r) {

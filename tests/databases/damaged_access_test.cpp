@@ -1,0 +1,149 @@
+// Access files with one byte changed or cut short: every one is read whole or refused
+// with error 3343 naming the file; none crashes, hangs or exhausts memory. The bytes
+// are those that made libmdb fault before its structures were checked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "databases/database.h"
+#include "databases/db_fixtures.h"
+#include "foundation/errors.h"
+#include "support/process.h"
+
+namespace mbc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytes_of(const fs::path& p) {
+  return read_file(p);
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every table and every row, as dump-db reads them.
+std::vector<std::string> read_everything(const fs::path& file) {
+  std::vector<std::string> out;
+  auto db = db::Database::open(file);
+  for (const auto& name : db->table_names()) {
+    const db::TableInfo info = db->describe(name);
+    out.push_back(name + ":" + std::to_string(info.columns.size()));
+    db->for_each_row(name, [&](const std::vector<std::string>& row) {
+      std::string line;
+      for (const auto& c : row) line += c + ";";
+      out.push_back(line);
+    });
+  }
+  return out;
+}
+
+// The first table definition page after the catalogue's: the only user table of a
+// file with one table.
+std::size_t user_table_definition(const std::string& bytes, std::size_t page_size) {
+  for (std::size_t p = 3; p * page_size < bytes.size(); ++p)
+    if (bytes[p * page_size] == '\x02') return p;
+  return 0;
+}
+
+struct Damage {
+  const char* what;
+  std::size_t offset;  // in the user table's definition page, or in the file when absolute
+  unsigned char value;
+  bool absolute = false;
+};
+
+// A damaged file is refused with 3343 naming it, or (when the damage lies where
+// nothing is read) read exactly as the sound file.
+void expect_refused_or_intact(const fs::path& file, const std::vector<std::string>& sound) {
+  try {
+    EXPECT_EQ(read_everything(file), sound) << "read, but not as the sound file";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrDbUnrecognised) << e.description();
+    EXPECT_NE(e.detail().find(file.string()), std::string::npos) << e.detail();
+  }
+}
+
+TEST(DamagedAccess, OneByteInATableDefinition) {
+  ScratchDir dir;
+  const fs::path good = dir.path() / "VD202403.MDB";
+  write_jet_database(good, history_tables());
+  const std::string bytes = bytes_of(good);
+  const std::size_t tdef = user_table_definition(bytes, 4096);
+  ASSERT_NE(tdef, 0u);
+  const auto sound = read_everything(good);
+  const Damage cases[] = {
+      // The physical index count: libmdb read index entries far past its page buffer.
+      {"index count 0x10", 52, 0x10},
+      {"index count 0x80", 52, 0x80},
+      {"index count 0xff", 52, 0xff},
+      // The usage map's row: a map of no bytes, dereferenced by the scan.
+      {"usage map row 0x10", 55, 0x10},
+      {"usage map row 0x80", 55, 0x80},
+      {"usage map row 0xff", 55, 0xff},
+      // Column and logical index counts: gigabytes of definitions asked for.
+      {"column count", 46, 0x73},
+      {"logical index count", 49, 0x80},
+      {"usage map page", 57, 0x7f},
+      {"first column's type", 63 + 12, 0x10},
+      {"first column's size", 63 + 23, 0x00},
+      {"next definition page", 4, 0x55},
+      {"page type", 0, 0x01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = bytes;
+    damaged[tdef * 4096 + c.offset] = static_cast<char>(c.value);
+    const fs::path file = dir.path() / "DAMAGED.MDB";
+    write_bytes(file, damaged);
+    expect_refused_or_intact(file, sound);
+  }
+}
+
+TEST(DamagedAccess, CutOnAPageBoundaryIsDamagedNotEmpty) {
+  ScratchDir dir;
+  const fs::path good = dir.path() / "VD202403.MDB";
+  write_jet_database(good, history_tables());
+  const std::string bytes = bytes_of(good);
+  const fs::path file = dir.path() / "CUT.MDB";
+  for (std::size_t pages = bytes.size() / 4096 - 1; pages >= 3; --pages) {
+    SCOPED_TRACE(pages);
+    write_bytes(file, bytes.substr(0, pages * 4096));
+    try {
+      read_everything(file);
+      ADD_FAILURE() << "a file cut to " << pages << " pages read as sound";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), kErrDbUnrecognised);
+      EXPECT_NE(e.detail().find(file.string()), std::string::npos) << e.detail();
+    }
+  }
+}
+
+// Bytes of a Jet 3 file written by a real engine: the property blobs of its catalogue
+// (an over-read, then an endless loop in libmdb's parser). The reader does not need
+// them: the tables read as in the sound file.
+TEST(DamagedAccess, Jet3CatalogueBytes) {
+  const fs::path sample = fs::path(MBC_SAMPLES_DIR) / "testV1997.mdb";
+  if (!fs::exists(sample)) GTEST_SKIP() << "no samples folder";
+  ScratchDir dir;
+  const std::string bytes = bytes_of(sample);
+  const auto sound = read_everything(sample);
+  const Damage cases[] = {
+      {"property blob length", 92182, 0x40, true},
+      {"property record length", 98371, 0xb8, true},
+      {"catalogue column count", 2 * 2048 + 25, 0x40, true},
+      {"catalogue usage map row", 2 * 2048 + 35, 0x30, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = bytes;
+    damaged[c.offset] = static_cast<char>(c.value);
+    const fs::path file = dir.path() / "DAMAGED.MDB";
+    write_bytes(file, damaged);
+    expect_refused_or_intact(file, sound);
+  }
+}
+
+}  // namespace
+}  // namespace mbc::test
