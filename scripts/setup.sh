@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   mdbtools mdbtools-dev libglib2.0-dev
   clang-format locales
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do
