@@ -91,11 +91,12 @@ constexpr std::size_t kMaxDefinitionPages = 64;
 
 JetPages::JetPages(const std::filesystem::path& file, std::string label)
     : label_(std::move(label)) {
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) raise_error(kErrDbFileNotFound, label_);
-  const off_t length = ::lseek(fd_, 0, SEEK_END);
+  file_.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file_.fd < 0) raise_error(kErrDbFileNotFound, label_);
+  const off_t length = ::lseek(file_.fd, 0, SEEK_END);
   std::array<unsigned char, 0x80 + 0x18> head{};
-  if (length < 0 || ::pread(fd_, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+  if (length < 0 ||
+      ::pread(file_.fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
     damaged("file troppo corto");
   static constexpr unsigned char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
   if (std::memcmp(head.data(), kMagic, 4) != 0) damaged("non \xE8 un file Access");
@@ -119,8 +120,8 @@ JetPages::JetPages(const std::filesystem::path& file, std::string label)
   check_table(2, "catalogo");
 }
 
-JetPages::~JetPages() {
-  if (fd_ >= 0) ::close(fd_);
+JetPages::Descriptor::~Descriptor() {
+  if (fd >= 0) ::close(fd);
 }
 
 void JetPages::damaged(const std::string& what) const {
@@ -131,7 +132,7 @@ std::vector<unsigned char> JetPages::page(std::uint32_t n) const {
   if (n >= pages_) damaged("pagina " + std::to_string(n) + " oltre la fine del file");
   std::vector<unsigned char> buf(page_size_);
   const off_t at = static_cast<off_t>(n) * static_cast<off_t>(page_size_);
-  if (::pread(fd_, buf.data(), buf.size(), at) != static_cast<ssize_t>(buf.size()))
+  if (::pread(file_.fd, buf.data(), buf.size(), at) != static_cast<ssize_t>(buf.size()))
     damaged("pagina " + std::to_string(n) + " illeggibile");
   if (n != 0 && key_ != 0) {
     const std::uint32_t k = key_ ^ n;

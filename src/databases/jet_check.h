@@ -20,7 +20,6 @@ class JetPages {
   // the file and what is wrong) when it is no sound Access file. A file cut short on a
   // page boundary is found by the first page number that points past its end.
   JetPages(const std::filesystem::path& file, std::string label);
-  ~JetPages();
   JetPages(const JetPages&) = delete;
   JetPages& operator=(const JetPages&) = delete;
 
@@ -51,8 +50,14 @@ class JetPages {
   bool find_row(const std::vector<unsigned char>& page, unsigned row, Row& out) const;
   void check_usage_map(std::uint32_t page_row, bool follow_bits, const std::string& what) const;
 
+  // Closed also when the constructor refuses the file.
+  struct Descriptor {
+    int fd = -1;
+    ~Descriptor();
+  };
+
   std::string label_;
-  int fd_ = -1;
+  Descriptor file_;
   unsigned version_ = 0;
   std::size_t page_size_ = 0;
   std::uint32_t pages_ = 0;

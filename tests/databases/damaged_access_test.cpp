@@ -120,6 +120,43 @@ TEST(DamagedAccess, CutOnAPageBoundaryIsDamagedNotEmpty) {
   }
 }
 
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A refused file leaves no file open behind it: a long run over many damaged files
+// must not run out of descriptors.
+TEST(DamagedAccess, RefusedFilesLeaveNothingOpen) {
+  ScratchDir dir;
+  const fs::path good = dir.path() / "VD202403.MDB";
+  write_jet_database(good, history_tables());
+  const std::string bytes = bytes_of(good);
+  const std::size_t tdef = user_table_definition(bytes, 4096);
+  const struct {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"header", bytes.substr(0, 0x14) + '\x09' + bytes.substr(0x15)},
+      {"cut short", bytes.substr(0, bytes.size() - 4096)},
+      {"table definition",
+       bytes.substr(0, tdef * 4096 + 52) + '\xff' + bytes.substr(tdef * 4096 + 53)},
+      {"sqlite", std::string("SQLite format 3\0", 16) + std::string(5000, '\x01')},
+  };
+  const fs::path file = dir.path() / "DAMAGED.MDB";
+  // Once, for what the reader opens for the life of the process (its /dev/null).
+  write_bytes(file, cases[2].content);
+  EXPECT_THROW(read_everything(file), RunTimeError);
+  const std::size_t before = open_descriptors();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(file, c.content);
+    for (int i = 0; i < 20; ++i) EXPECT_THROW(read_everything(file), RunTimeError);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 // Bytes of a Jet 3 file written by a real engine: the property blobs of its catalogue
 // (an over-read, then an endless loop in libmdb's parser). The reader does not need
 // them: the tables read as in the sound file.
