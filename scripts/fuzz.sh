@@ -24,9 +24,9 @@ for t in "${targets[@]}"; do
   scratch=$(mktemp -d)
   status=0
   corpus=("$PWD/fuzz/corpus/$t")
-  # The shared Access samples, when present, seed the Jet 3 and ACE formats too.
-  if [ "$t" = database ] && [ -d ../shared/samples/access ]; then
-    corpus+=("$(cd ../shared/samples/access && pwd)")
+  # The real Access files of the reader tests seed the Jet 3 and ACE formats too.
+  if [ "$t" = database ] && [ -d tests/data/access ]; then
+    corpus+=("$PWD/tests/data/access")
   fi
   (cd build-fuzz && fuzz/fuzz_$t -max_total_time="$seconds" -max_len="${max_len[$t]}" \
     -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 "$scratch" "${corpus[@]}") || status=$?

@@ -210,7 +210,7 @@ bool ExportWindow::cmdSalvaCedo_Click() {
                         "installazione (cartella '" +
                             utf8_to_cp1252(shown_folder) + "'): riprovare quando e' terminata."
                       : "Impossibile scrivere nella cartella '" + utf8_to_cp1252(shown_folder) +
-                            "': " + utf8_to_cp1252(lock->error()) + ".",
+                            "': " + std::string(system_error_text(lock->error())) + ".",
                   kStyleExclamation, "Verdemar");
     return false;
   }

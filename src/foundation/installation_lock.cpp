@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace mbc {
 
@@ -24,7 +23,7 @@ InstallationLock::InstallationLock(const std::filesystem::path& folder)
       fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) {
       // The first failure says why: a folder that cannot be written, a link there.
-      error_ = std::strerror(first_error);
+      error_ = first_error;
       state_ = State::kUnavailable;
       return;
     }
@@ -33,7 +32,7 @@ InstallationLock::InstallationLock(const std::filesystem::path& folder)
       ::close(fd_);
       fd_ = -1;
       state_ = error == EWOULDBLOCK ? State::kBusy : State::kUnavailable;
-      if (state_ == State::kUnavailable) error_ = std::strerror(error);
+      if (state_ == State::kUnavailable) error_ = error;
       return;
     }
     struct stat held {};
@@ -46,7 +45,7 @@ InstallationLock::InstallationLock(const std::filesystem::path& folder)
     ::close(fd_);
     fd_ = -1;
   }
-  error_ = "il file di blocco cambia di continuo";
+  error_ = EAGAIN;
   state_ = State::kUnavailable;
 }
 

@@ -6,7 +6,6 @@
 // holder dies, so a crash never leaves it stuck (only the empty file stays).
 
 #include <filesystem>
-#include <string>
 
 namespace mbc {
 
@@ -27,14 +26,14 @@ class InstallationLock {
   InstallationLock& operator=(const InstallationLock&) = delete;
 
   State state() const { return state_; }
-  // errno's text when the lock file could not be opened.
-  const std::string& error() const { return error_; }
+  // Why the lock file could not be opened (errno); 0 otherwise.
+  int error() const { return error_; }
 
  private:
   std::filesystem::path path_;
   int fd_ = -1;
   State state_ = State::kUnavailable;
-  std::string error_;
+  int error_ = 0;
 };
 
 }  // namespace mbc

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <random>
 
+#include "foundation/errors.h"
+
 namespace mbc {
 namespace {
 
@@ -45,7 +47,7 @@ bool looks_like_output(std::string_view name) {
 }
 
 std::string errno_text(const char* step, int error) {
-  return std::string(step) + ": " + std::strerror(error);
+  return std::string(step) + ": " + std::string(system_error_text(error));
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST(DamagedAccess, RefusedFilesLeaveNothingOpen) {
 // them: the tables read as in the sound file.
 TEST(DamagedAccess, Jet3CatalogueBytes) {
   const fs::path sample = fs::path(MBC_SAMPLES_DIR) / "testV1997.mdb";
-  if (!fs::exists(sample)) GTEST_SKIP() << "no samples folder";
+  ASSERT_TRUE(fs::exists(sample)) << sample;
   ScratchDir dir;
   const std::string bytes = bytes_of(sample);
   const auto sound = read_everything(sample);

@@ -187,7 +187,7 @@ std::vector<FaultCase> fault_cases() {
       .name = "a file-size limit is a write error, not a signal, and the run gives up",
       .arrange = [](FaultRun& r) { r.limits.file_size = 20000; },
       .status = 1,
-      .err_has = {"Verdemar: Errore di scrittura del file CEDO001112026.TXT: File too large.\n"
+      .err_has = {"Verdemar: Errore di scrittura del file CEDO001112026.TXT: File troppo grande.\n"
                   "Creazione interrotta: senza finestre non si riprova.\n"},
       .err_lacks = {"Riprovare"},
       .check = [](FaultRun& r,

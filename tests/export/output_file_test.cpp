@@ -157,7 +157,7 @@ TEST_F(OutputFileTest, FileSizeLimitIsAWriteError) {
       ::_exit(2);
     } catch (const ProgramEnd&) {
       const bool said = child_ui.shown.size() == 1 &&
-                        child_ui.shown[0].text.find(": File too large.") != std::string::npos;
+                        child_ui.shown[0].text.find(": File troppo grande.") != std::string::npos;
       ::_exit(said ? 0 : 3);
     }
   }

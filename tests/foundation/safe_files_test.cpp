@@ -154,7 +154,7 @@ TEST_F(SafeFilesTest, OneRunAtATimeHoldsTheInstallation) {
 
   InstallationLock missing(dir / "missing");
   EXPECT_EQ(missing.state(), InstallationLock::State::kUnavailable);
-  EXPECT_FALSE(missing.error().empty());
+  EXPECT_NE(missing.error(), 0);
 }
 
 TEST_F(SafeFilesTest, TheLockFileIsNeverCreatedThroughALink) {
