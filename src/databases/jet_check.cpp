@@ -169,7 +169,8 @@ void JetPages::check_usage_map(std::uint32_t page_row, bool follow_bits,
   if (n >= pages_) damaged(what + ": mappa delle pagine oltre la fine del file");
   const auto holder = page(n);
   Row r;
-  if (!find_row(holder, page_row & 0xff, r) || r.length == 0) damaged(what + ": manca la mappa delle pagine");
+  if (!find_row(holder, page_row & 0xff, r) || r.length == 0)
+    damaged(what + ": manca la mappa delle pagine");
   if (!follow_bits) return;
   const unsigned char* map = holder.data() + r.start;
   // Every page the map gives the table must exist: a file cut short on a page

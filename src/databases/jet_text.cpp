@@ -156,7 +156,7 @@ std::string jet_date_text(double stored) {
   long long y = 0;
   unsigned m = 0, d = 0;
   civil_from_days(days - 25569, y, m, d);  // 1899-12-30 is 25569 days before 1970-01-01
-  char buf[96];  // room for any value the compiler can imagine
+  char buf[96];                            // room for any value the compiler can imagine
   std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld", y, m, d, seconds / 3600,
                 seconds / 60 % 60, seconds % 60);
   return buf;

@@ -149,7 +149,9 @@ bool ExportWindow::cmdSalvaCedo_Click() {
   Runtime& rt = ctx_.rt;
   rt.push(std::string(kName) + ": CMDSALVACEDO_CLICK");
   report = ExportReport{};
-  for (const auto& x : ctx_.dropped)
+  // Employees start-up left out of the list for a damaged record; a preview lists
+  // only the list.
+  for (const auto& x : preview ? std::vector<DroppedEmployee>{} : ctx_.dropped)
     report.skipped.push_back({cp1252_to_utf8(x.entry.DescDipendente), cp1252_to_utf8(x.reason),
                               report_employee(x.entry)});
   if (!period_valid(opts.txtmmaaced, "del cedolino")) return false;
@@ -306,10 +308,11 @@ void ExportWindow::finish_output() {
     if (out_) out_->discard();
     out_.reset();
     report.not_written.push_back(NomeFileCedo);
-    ctx_.rt.ui.warning("Il file " + NomeFileCedo +
-                           " non avrebbe righe di dipendenti: non viene scritto" +
-                           (earlier ? " e resta quello di un'esecuzione precedente." : "."),
-                       kStyleExclamation, "Verdemar");
+    if (!preview)
+      ctx_.rt.ui.warning("Il file " + NomeFileCedo +
+                             " non avrebbe righe di dipendenti: non viene scritto" +
+                             (earlier ? " e resta quello di un'esecuzione precedente." : "."),
+                         kStyleExclamation, "Verdemar");
     NomeFileCedo.clear();
     return;
   }

@@ -113,7 +113,6 @@ class ExportWindow {
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;
   void skip(long i, std::string reason);
-  void finish_output();
   void warn_if_no_attendance();
 
   RunContext& ctx_;

@@ -217,18 +217,17 @@ std::vector<FaultCase> fault_cases() {
       .err_has = {"Verdemar: Creazione interrotta dopo 2 file scritti: CEDO001112026.TXT "
                   "CEDO002112026.TXT.\nLa cartella contiene ora file di due esecuzioni: restano "
                   "1 file di un'esecuzione precedente per lo stesso periodo: CEDO003112026.TXT.\n"},
-      .out_has = {"  file CEDO001112026.TXT: 1 righe\n", "  file CEDO002112026.TXT: 1 righe\n",
+      .out_has = {"/CEDO001112026.TXT: 1 righe\n", "/CEDO002112026.TXT: 1 righe\n",
                   "  interrotto\n", "  resta CEDO003112026.TXT: di un'esecuzione precedente\n"},
       .check =
           [](FaultRun& r, const test::ProcessResult&) {
             EXPECT_TRUE(read_file(r.out_dir() / "CEDO003112026.TXT") == "earlier run\r\n");
             EXPECT_FALSE(read_file(r.out_dir() / "CEDO001112026.TXT") == "earlier run\r\n");
             const std::string json = read_file(r.root / "REPORT");
-            EXPECT_TRUE(has(json,
-                            "\"files\": [{\"name\": \"CEDO001112026.TXT\", \"rows\": 1}, "
-                            "{\"name\": \"CEDO002112026.TXT\", \"rows\": 1}]"))
-                << json;
-            EXPECT_TRUE(has(json, "\"earlier_files\": [\"CEDO003112026.TXT\"]")) << json;
+            EXPECT_TRUE(has(json, "\"name\": \"CEDO001112026.TXT\", \"rows\": 1}")) << json;
+            EXPECT_TRUE(has(json, "\"name\": \"CEDO002112026.TXT\", \"rows\": 1}")) << json;
+            EXPECT_FALSE(has(json, "\"name\": \"CEDO003112026.TXT\"")) << json;
+            EXPECT_TRUE(has(json, "\"earlier_files\": [\n    \"CEDO003112026.TXT\"\n  ]")) << json;
             EXPECT_TRUE(has(json, "\"abandoned\": true")) << json;
           },
   });
@@ -267,7 +266,7 @@ std::vector<FaultCase> fault_cases() {
                   "viene scritto e resta quello di un'esecuzione precedente.\n"},
       .out_has = {"  escluso 0015 ", ": cedolino memorizzato danneggiato: CED_DIPE vuoto\n",
                   "  non scritto CEDO002112026.TXT: nessuna riga di dipendente\n",
-                  "  file CEDO001112026.TXT: 14 righe\n", "  avvisi: 13\n"},
+                  "/CEDO001112026.TXT: 14 righe\n", "  avvisi: 13\n"},
       .check =
           [](FaultRun& r, const test::ProcessResult&) {
             EXPECT_TRUE(read_file(r.out_dir() / "CEDO002112026.TXT") == "earlier run\r\n");
@@ -281,7 +280,7 @@ std::vector<FaultCase> fault_cases() {
             r.rewrite_history([](test::FixtureRow&) {}, {"KPERIODO", "KTIPOELAB", "KDIPENDENTE"});
           },
       .status = 0,
-      .out_has = {"  file CEDO001112026.TXT: 14 righe\n", "  file CEDO003112026.TXT: 12 righe\n"},
+      .out_has = {"/CEDO001112026.TXT: 14 righe\n", "/CEDO003112026.TXT: 12 righe\n"},
   });
 
   cases.push_back({

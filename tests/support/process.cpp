@@ -34,8 +34,7 @@ TempDir::~TempDir() {
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env,
-                          const std::optional<std::string>& typed,
-                          const ProcessLimits& limits) {
+                          const std::optional<std::string>& typed, const ProcessLimits& limits) {
   const std::string dir = make_temp_dir("mbc-run");
   const std::string out_path = dir + "/out";
   const std::string err_path = dir + "/err";
