@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   mdbtools mdbtools-dev libglib2.0-dev
   clang-format locales
+  qt6-base-dev fonts-liberation qt6-translations-l10n xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
