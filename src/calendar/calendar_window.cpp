@@ -105,13 +105,9 @@ void CalendarWindow::CREACALENDARIOINIZIALE() {
     start.year = kFirstYear;
     TestoData = TestoData.substr(0, 6) + std::to_string(kFirstYear);
   }
-  const int selected = start.day;
   empty_days();
   default_backgrounds();
-  if (selected >= 1 && selected <= kDays) {
-    LabNUMGG_[static_cast<std::size_t>(selected - 1)].BackColor = calendar_colour::kHighlight;
-    LabDESGG_[static_cast<std::size_t>(selected - 1)].BackColor = calendar_colour::kHighlight;
-  }
+  highlight(start.day);
   DataMese = {1, start.month, start.year};
   Combo1 = kMonthNames[static_cast<std::size_t>(start.month - 1)];
   Combo2 = std::to_string(start.year);
