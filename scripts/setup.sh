@@ -11,6 +11,7 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev
   clang-format locales
   clang libclang-rt-dev
+  qt6-base-dev fonts-liberation qt6-translations-l10n xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
