@@ -17,14 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DbKind;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-    out.push_back(text.substr(start, at - start));
-  return out;
-}
+using test::lines_of;
 
 // One company of 60 employees whose last six items walk through 300 further formulas.
 class BodyExportTest : public ::testing::TestWithParam<DbKind> {

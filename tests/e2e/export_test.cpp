@@ -24,19 +24,11 @@
 namespace mbc {
 namespace {
 
+using test::lines_of;
 using test::read_file;
 
 namespace fs = std::filesystem;
 using test::DbKind;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-    out.push_back(text.substr(start, at - start));
-  EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-  return out;
-}
 
 std::vector<std::string> lines_of_lf(const std::string& text) {
   std::vector<std::string> out;
