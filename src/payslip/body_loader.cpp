@@ -1,7 +1,6 @@
 #include "payslip/body_loader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -36,8 +36,8 @@ const Formula& FormulaTable::get(Runtime& rt, int code) {
   Formula& f = slot.emplace();
   if (LEGGIREC(rt, archive::kFormulas, code) == 1) return f;
   f.exists = true;
-  f.record = rt.files.buffer(archive::kFormulas);
-  const std::string_view r = f.record;
+  // FOTX$ as read; only what the body needs of it is kept.
+  const std::string_view r = rt.files.buffer(archive::kFormulas);
   f.names_p203 = r.find("P203") != std::string_view::npos;
   f.names_p204 = r.find("P204") != std::string_view::npos;
   f.Z011 = RepoRN(rt, Z011, 0, r);
