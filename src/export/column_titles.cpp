@@ -158,12 +158,7 @@ std::string crea_descrizioni(RunContext& ctx) {
 }  // namespace
 
 std::string CREADESCRIZIONI(RunContext& ctx, const ExportOptions& /*opts*/) {
-  ctx.rt.push("CREADESCRIZIONI");
-  try {
-    return crea_descrizioni(ctx);
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(ctx.rt, e.number(), e.description());
-  }
+  return run_procedure(ctx.rt, "CREADESCRIZIONI", [&] { return crea_descrizioni(ctx); });
 }
 
 }  // namespace mbc

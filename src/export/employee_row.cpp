@@ -11,31 +11,29 @@
 
 namespace mbc {
 
-void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea& scrivi_linea,
-                        const ScrittoreTesta& scrivi_testa, const ScrittoreCoda& scrivi_coda) {
+void CREARIGADIPENDENTE(RunContext& ctx, const ExportOptions& opts, bool& IntestazioneDaScrivere,
+                        const ScriviLinea& scrivi_linea, const ScrittoreTesta& scrivi_testa,
+                        const ScrittoreCoda& scrivi_coda) {
   Runtime& rt = ctx.rt;
-  rt.push("CREARIGADIPENDENTE");
   // The record is read afresh for every row, but the file stays open between rows:
   // opening it costs a catalogue look-up, several times the rest of the row's work.
-  try {
+  run_procedure(rt, "CREARIGADIPENDENTE", [&] {
     if (!rt.files.is_open(archive::kProcessing)) FAIOPEN(rt, archive::kProcessing);
     LEGGIREC(rt, archive::kProcessing, 1);
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
-  if (opts.IntestazioneDaScrivere) {
+  });
+  if (IntestazioneDaScrivere) {
     scrivi_linea(CREADESCRIZIONI(ctx, opts));
-    opts.IntestazioneDaScrivere = false;
+    IntestazioneDaScrivere = false;
   }
   scrivi_testa(ctx, opts);
   ScriviRigheCorpo(ctx, opts);
   if (scrivi_coda(ctx, opts)) scrivi_linea(ctx.ws.RigaCorrente);
 }
 
-void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, PresenceDatabase& presenze,
-                        const ScriviLinea& scrivi_linea) {
+void CREARIGADIPENDENTE(RunContext& ctx, const ExportOptions& opts, bool& IntestazioneDaScrivere,
+                        PresenceDatabase& presenze, const ScriviLinea& scrivi_linea) {
   CREARIGADIPENDENTE(
-      ctx, opts, scrivi_linea,
+      ctx, opts, IntestazioneDaScrivere, scrivi_linea,
       [](RunContext& c, const ExportOptions& o) { ScriviRigheTesta(c, o); },
       [&presenze](RunContext& c, const ExportOptions& o) {
         return ScriviRigheCoda(c, o, presenze);

@@ -20,14 +20,15 @@ using ScrittoreTesta = std::function<void(RunContext& ctx, const ExportOptions& 
 using ScrittoreCoda = std::function<bool(RunContext& ctx, const ExportOptions& opts)>;
 
 // CREARIGADIPENDENTE: reads the period record (archive 6, record 1) into its slot
-// buffer; when opts.IntestazioneDaScrivere is set writes the title line and clears the
-// flag; then builds the row with ScriviRigheTesta, ScriviRigheCorpo and ScriviRigheCoda,
-// in this order, and writes it unless the tail writer refused the employee.
-void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, PresenceDatabase& presenze,
-                        const ScriviLinea& scrivi_linea);
+// buffer; when IntestazioneDaScrivere is set (a file has just been opened) writes the
+// title line and clears the flag; then builds the row with ScriviRigheTesta, ScriviRigheCorpo and
+// ScriviRigheCoda, in this order, and writes it unless the tail writer refused the employee.
+void CREARIGADIPENDENTE(RunContext& ctx, const ExportOptions& opts, bool& IntestazioneDaScrivere,
+                        PresenceDatabase& presenze, const ScriviLinea& scrivi_linea);
 
 // The same with the header and tail writers given.
-void CREARIGADIPENDENTE(RunContext& ctx, ExportOptions& opts, const ScriviLinea& scrivi_linea,
-                        const ScrittoreTesta& scrivi_testa, const ScrittoreCoda& scrivi_coda);
+void CREARIGADIPENDENTE(RunContext& ctx, const ExportOptions& opts, bool& IntestazioneDaScrivere,
+                        const ScriviLinea& scrivi_linea, const ScrittoreTesta& scrivi_testa,
+                        const ScrittoreCoda& scrivi_coda);
 
 }  // namespace mbc

@@ -1,11 +1,16 @@
 #pragma once
-// The export window's state that the run and the writers read: the user's choices and
-// the two records read when the window loads. The windows bind their controls to it;
-// the command line fills it from its flags.
+// The user's choices in the export window, with the two records read when it loads:
+// what the run and the writers read, never change. The windows bind their controls to
+// it; the command line fills it from its flags.
 
 #include <string>
 
+#include "foundation/basic.h"
+
 namespace mbc {
+
+// The export window's name, as procedure names in the error report carry it.
+inline constexpr const char* kExportWindowName = "frmCedoStpXLS";
 
 enum class TipoStampa : int { kIndividuale = 0, kDitta = 1, kSottoditta = 2, kReparto = 3 };
 
@@ -19,8 +24,16 @@ struct ExportOptions {
   std::string txtriepilogo;        // "RIEPILOGO PER " + the summary kind in capitals
   std::string CopiaRecordPeriodo;  // record 1 of archive 6 as read at window load
   std::string RecordMessaggi;      // record 1 of archive 395 as read at window load
-  bool IntestazioneDaScrivere = false;  // the column-title row is due
-  bool Uscita = false;
 };
+
+// 0 Individuale .. 3 Reparto: the kind as the window's option index and table row.
+inline int kind_index(const ExportOptions& o) {
+  return static_cast<int>(o.TipoStampaScelto);
+}
+
+// The period MM/YYYY of a processing record (archive 6).
+inline std::string period_of(const std::string& record) {
+  return Mid(record, 3, 2) + "/" + Mid(record, 5, 4);
+}
 
 }  // namespace mbc

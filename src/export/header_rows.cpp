@@ -122,13 +122,7 @@ void scrivi(RunContext& ctx, const ExportOptions& opts, const std::string& oggi)
 }  // namespace
 
 void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts, const std::string& oggi) {
-  Runtime& rt = ctx.rt;
-  rt.push("ScriviRigheTesta");
-  try {
-    scrivi(ctx, opts, oggi);
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  run_procedure(ctx.rt, "ScriviRigheTesta", [&] { scrivi(ctx, opts, oggi); });
 }
 
 void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts) {

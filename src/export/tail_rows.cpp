@@ -394,12 +394,8 @@ bool scrivi_righe_coda(RunContext& ctx, const ExportOptions& opts, PresenceDatab
 }  // namespace
 
 bool ScriviRigheCoda(RunContext& ctx, const ExportOptions& opts, PresenceDatabase& presence) {
-  ctx.rt.push("ScriviRigheCoda");
-  try {
-    return scrivi_righe_coda(ctx, opts, presence);
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(ctx.rt, e.number(), e.description());
-  }
+  return run_procedure(ctx.rt, "ScriviRigheCoda",
+                       [&] { return scrivi_righe_coda(ctx, opts, presence); });
 }
 
 }  // namespace mbc

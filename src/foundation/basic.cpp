@@ -410,4 +410,10 @@ int days_in_month(int month, int year) {
   return kDays[month - 1];
 }
 
+bool digits_only(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+
 }  // namespace mbc

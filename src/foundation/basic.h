@@ -53,6 +53,9 @@ std::string Space(long n);
 // grouping.
 std::string Format(double v, std::string_view mask);
 
+// True when `s` is not empty and holds only the digits 0-9.
+bool digits_only(std::string_view s);
+
 // 1 = Sunday .. 7 = Saturday (Gregorian calendar).
 int Weekday(int day, int month, int year);
 

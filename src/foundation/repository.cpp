@@ -41,16 +41,15 @@ void repository_message(Runtime& rt, const std::string& text) {
 // The characters of the field, from the record given or from the descriptor's buffer.
 std::string_view field_raw(Runtime& rt, const FieldDescriptor& d, int index,
                            std::string_view record) {
-  try {
-    const std::int16_t displacement = SPOSTAMENTOREPO(rt, d, index);
-    if (!record.empty()) return cut(record, d.offset() + displacement, d.length());
-    if (!d.known_buffer()) end_with_message(rt, "ERRORE REPOSITORY - STRCOSTANTE");
-    const long start = d.group().applies_to_buffer ? d.offset() + displacement : d.offset();
-    return cut(rt.buffers[d.buffer()], start, d.length());
-  } catch (const RunTimeError& e) {
-    rt.push("RepoR");
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  return run_procedure_named_on_error(
+      rt, [] { return "RepoR"; },
+      [&] {
+        const std::int16_t displacement = SPOSTAMENTOREPO(rt, d, index);
+        if (!record.empty()) return cut(record, d.offset() + displacement, d.length());
+        if (!d.known_buffer()) end_with_message(rt, "ERRORE REPOSITORY - STRCOSTANTE");
+        const long start = d.group().applies_to_buffer ? d.offset() + displacement : d.offset();
+        return cut(rt.buffers[d.buffer()], start, d.length());
+      });
 }
 
 // RepoR's numeric form written to `out` (room for raw.size() + 2): the sign of the first
@@ -295,29 +294,25 @@ std::string RepoR(Runtime& rt, const FieldDescriptor& d, int index, std::string_
 
 double RepoRN(Runtime& rt, const FieldDescriptor& d, int index, std::string_view record) {
   const std::string_view raw = field_raw(rt, d, index, record);
-  try {
-    if (!d.numeric()) return Val(raw);
-    if (const auto v = plain_numeric_value(raw, d.length(), d.decimals())) return *v;
-    std::array<char, 128> text;  // written before it is read
-    if (raw.size() + 2 > text.size()) return Val(RepoR(rt, d, index, record));
-    const std::size_t n = render_numeric(raw, d.length(), d.decimals(), text.data());
-    return Val(std::string_view(text.data(), n));
-  } catch (const RunTimeError& e) {
-    rt.push("RepoRN");
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  return run_procedure_named_on_error(
+      rt, [] { return "RepoRN"; },
+      [&] {
+        if (!d.numeric()) return Val(raw);
+        if (const auto v = plain_numeric_value(raw, d.length(), d.decimals())) return *v;
+        std::array<char, 128> text;  // written before it is read
+        if (raw.size() + 2 > text.size()) return Val(RepoR(rt, d, index, record));
+        const std::size_t n = render_numeric(raw, d.length(), d.decimals(), text.data());
+        return Val(std::string_view(text.data(), n));
+      });
 }
 
 std::string RepoRF(Runtime& rt, const FieldDescriptor& d, int index, std::string_view record) {
   const char type = d.type();
   if (type == 'N' || (type >= '1' && type <= '9')) {
     const double value = RepoRN(rt, d, index, record);
-    try {
-      return type == 'N' ? TESTOINTERO(value) : FORMATTADECIMALI(value, type - '0');
-    } catch (const RunTimeError& e) {
-      rt.push("RepoRF");
-      GESTIONEERRORE(rt, e.number(), e.description());
-    }
+    return run_procedure_named_on_error(
+        rt, [] { return "RepoRF"; },
+        [&] { return type == 'N' ? TESTOINTERO(value) : FORMATTADECIMALI(value, type - '0'); });
   }
   // "A", "D" and the text type "0" (and whatever else a descriptor text may hold).
   return Trim(field_raw(rt, d, index, record));
@@ -344,7 +339,8 @@ FieldDescriptor descriptor_from_text(std::string_view text) {
 
 std::string XREPOR(Runtime& rt, std::string_view short_name, double index,
                    std::string_view record) {
-  try {
+  auto name = [&] { return "XREPOR " + std::string(short_name) + " + " + CStr(index); };
+  return run_procedure_named_on_error(rt, name, [&]() -> std::string {
     const auto found = locate(rt, short_name, index);
     if (!found) return {};
     const RepositoryEntry& e = *found->entry;
@@ -362,10 +358,7 @@ std::string XREPOR(Runtime& rt, std::string_view short_name, double index,
     out.reserve(raw.size() + 1);
     out.append(raw.substr(0, k)).append(1, '.').append(raw.substr(k));
     return out;
-  } catch (const RunTimeError& e) {
-    rt.push("XREPOR " + std::string(short_name) + " + " + CStr(index));
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  });
 }
 
 FieldDescriptor repository_descriptor(Runtime& rt, std::string_view short_name) {
@@ -388,8 +381,7 @@ FieldDescriptor repository_descriptor(Runtime& rt, std::string_view short_name) 
 }
 
 void INIZIALIZZAREPOSITORY(Runtime& rt, std::string_view letter) {
-  rt.push("INIZIALIZZAREPOSITORY");
-  try {
+  run_procedure(rt, "INIZIALIZZAREPOSITORY", [&] {
     if (letter.empty()) return;
     const char l = letter[0];
     ShortNameDictionary& dict = rt.dictionary;
@@ -407,9 +399,7 @@ void INIZIALIZZAREPOSITORY(Runtime& rt, std::string_view letter) {
       }
     }
     dict.base[static_cast<unsigned char>(l)] = base;
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  });
 }
 
 void SCOMPONIVOCE(Runtime& rt, double item) {

@@ -14,6 +14,11 @@ void GESTIONEERRORE(Runtime& rt, int number, const std::string& description) {
   throw ProgramEnd{1, {}};
 }
 
+void report_current_exception(Runtime& rt) {
+  const ErrorReport report = describe_current_exception();
+  GESTIONEERRORE(rt, report.number, report.description);
+}
+
 void end_with_message(Runtime& rt, const std::string& text, int style, const std::string& title) {
   rt.ui.busy(false);
   rt.ui.message(text, style, title.empty() ? rt.default_title() : title);

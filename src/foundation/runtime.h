@@ -3,8 +3,11 @@
 // passed by reference to every routine that needs it.
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "foundation/archive_files.h"
+#include "foundation/errors.h"
 #include "foundation/interaction.h"
 #include "foundation/record_buffers.h"
 #include "foundation/repository_dictionary.h"
@@ -45,5 +48,38 @@ inline constexpr const char* kClosingNotice =
 // repository messages that stop a run).
 [[noreturn]] void end_with_message(Runtime& rt, const std::string& text, int style = 0,
                                    const std::string& title = {});
+
+// GESTIONEERRORE for the exception being handled (call inside a catch block): its
+// number and description as describe_current_exception gives them.
+[[noreturn]] void report_current_exception(Runtime& rt);
+
+// The one error handler of every procedure: its name on the trace, then `body`; whatever
+// escapes the body (a run-time error, a system error, memory) becomes the error report,
+// which ends the program. Only ProgramEnd, the end already decided, passes through.
+template <typename Body>
+decltype(auto) run_procedure(Runtime& rt, std::string_view name, Body&& body) {
+  rt.push(name);
+  try {
+    return std::forward<Body>(body)();
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (...) {
+    report_current_exception(rt);
+  }
+}
+
+// The same for the field reads, called millions of times a run: their name goes on the
+// trace only when they fail, so `name` is a callable that makes it then.
+template <typename Name, typename Body>
+decltype(auto) run_procedure_named_on_error(Runtime& rt, Name&& name, Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (...) {
+    rt.push(std::forward<Name>(name)());
+    report_current_exception(rt);
+  }
+}
 
 }  // namespace mbc

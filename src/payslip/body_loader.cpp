@@ -137,9 +137,8 @@ void ordina_righe_corpo(std::vector<RigaCorpo>& righe) {
 
 bool CaricaCorpoCedolino(RunContext& ctx, bool CheckMMAGG) {
   Runtime& rt = ctx.rt;
-  rt.push("CaricaCorpoCedolino");
   Hourglass hourglass(rt.ui);
-  try {
+  return run_procedure(rt, "CaricaCorpoCedolino", [&] {
     if (!ctx.body.formulas.open(rt)) {
       rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
       return false;
@@ -156,10 +155,8 @@ bool CaricaCorpoCedolino(RunContext& ctx, bool CheckMMAGG) {
     carica_voci(ctx);
     CaricaAnnotazioniCedolino(ctx, CheckMMAGG);
     ordina_righe_corpo(ws.CorpoCedolino);
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace mbc

@@ -192,18 +192,14 @@ void carica_etichette_elementi(RunContext& ctx) {
 }
 
 bool CaricaTestaCedolino(RunContext& ctx) {
-  Runtime& rt = ctx.rt;
-  rt.push("CaricaTestaCedolino");
-  Hourglass hourglass(rt.ui);
-  try {
+  Hourglass hourglass(ctx.rt.ui);
+  run_procedure(ctx.rt, "CaricaTestaCedolino", [&] {
     if (ctx.ws.ModoRiepilogo) {
       carica_riepilogo(ctx);
     } else {
       carica_individuale(ctx);
     }
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  });
   return true;
 }
 

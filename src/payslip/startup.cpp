@@ -72,26 +72,16 @@ void FINEPROGRAMMA(RunContext& ctx) {
 int MAIN(RunContext& ctx, ExportWindowHost& window) {
   Runtime& rt = ctx.rt;
   int status = 1;
+  // The top of the run: every error has become the error report and a ProgramEnd by
+  // the time it gets here.
   try {
-    try {
-      rt.push("MAIN");
+    status = run_procedure(rt, "MAIN", [&] {
       rt.NOMEPROGRAMMA = "MBCEDOXLS";
       rt.NOMEPROGETTO = "MBCEDOXLS";
       CARICACONFIGURAZIONE(rt);
       if (rt.settings.PERCORSOARCHIVI.empty()) CARICAPERCORSIVDP(rt);
-      status = prepare_and_show(ctx, window) ? 0 : 1;
-    } catch (const RunTimeError& e) {
-      // Every procedure routes its run-time errors to the same report, which ends
-      // the program; the ring of procedure names says where it happened.
-      GESTIONEERRORE(rt, e.number(), e.description());
-    } catch (const ProgramEnd&) {
-      throw;
-    } catch (...) {
-      // Whatever else escapes a procedure (the system's file errors, memory) gets the
-      // same report rather than ending the process without a word.
-      const auto [number, description] = describe_current_exception();
-      GESTIONEERRORE(rt, number, description);
-    }
+      return prepare_and_show(ctx, window) ? 0 : 1;
+    });
   } catch (const ProgramEnd& end) {
     FINEPROGRAMMA(ctx);
     ctx.end_note = end.note;

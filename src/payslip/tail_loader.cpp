@@ -362,14 +362,9 @@ void load_tail(RunContext& ctx, std::string_view holder_record,
 
 bool CaricaCodaCedolino(RunContext& ctx, std::string_view holder_record,
                         std::string_view processing_record) {
-  Runtime& rt = ctx.rt;
-  Hourglass hourglass(rt.ui);
-  rt.push("CaricaCodaCedolino");
-  try {
-    load_tail(ctx, holder_record, processing_record);
-  } catch (const RunTimeError& e) {
-    GESTIONEERRORE(rt, e.number(), e.description());
-  }
+  Hourglass hourglass(ctx.rt.ui);
+  run_procedure(ctx.rt, "CaricaCodaCedolino",
+                [&] { load_tail(ctx, holder_record, processing_record); });
   return true;
 }
 

@@ -28,7 +28,6 @@ class EmployeeRowTest : public ::testing::Test {
     ctx.rt.settings.PERCORSOARCHIVI = inst.archives().string();
     opts.txtmmaaced = "05/2026";
     opts.txtmmaapres = "05/2026";
-    opts.IntestazioneDaScrivere = true;
   }
   ~EmployeeRowTest() override {
     ctx.rt.files.close_all();
@@ -43,6 +42,7 @@ class EmployeeRowTest : public ::testing::Test {
   test::FakeInteraction ui;
   RunContext ctx;
   ExportOptions opts;
+  bool title_due = true;
   std::vector<std::string> lines;
 };
 
@@ -58,17 +58,17 @@ TEST_F(EmployeeRowTest, TitleLineOnceThenOneLinePerRow) {
   };
   const std::string row = "H;0;" + std::string(1800, ';') + "T;";
 
-  CREARIGADIPENDENTE(ctx, opts, writer(), head, tail);
-  EXPECT_FALSE(opts.IntestazioneDaScrivere);
+  CREARIGADIPENDENTE(ctx, opts, title_due, writer(), head, tail);
+  EXPECT_FALSE(title_due);
   EXPECT_EQ(period_seen, "31052026");
   // The period record is read again for every row, also after its file was closed.
   std::string& buffer = ctx.rt.files.buffer(6);
   buffer.assign(buffer.size(), 'X');
-  CREARIGADIPENDENTE(ctx, opts, writer(), head, tail);
+  CREARIGADIPENDENTE(ctx, opts, title_due, writer(), head, tail);
   EXPECT_EQ(period_seen, "31052026");
   ctx.rt.files.close(6);
   inst.put_record(test::kProcessing, 1, test::processing_record("30062026"));
-  CREARIGADIPENDENTE(ctx, opts, writer(), head, tail);
+  CREARIGADIPENDENTE(ctx, opts, title_due, writer(), head, tail);
   EXPECT_EQ(period_seen, "30062026");
 
   ASSERT_EQ(lines.size(), 4u);
@@ -82,8 +82,8 @@ TEST_F(EmployeeRowTest, RefusedRowWritesNothingButTheDueTitle) {
     c.ws.RigaCorrente.clear();
     return false;
   };
-  CREARIGADIPENDENTE(ctx, opts, writer(), head, refuse);
-  CREARIGADIPENDENTE(ctx, opts, writer(), head, refuse);
+  CREARIGADIPENDENTE(ctx, opts, title_due, writer(), head, refuse);
+  CREARIGADIPENDENTE(ctx, opts, title_due, writer(), head, refuse);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(test::columns_of(lines[0]).size(), 504u);
 }
@@ -93,7 +93,7 @@ TEST_F(EmployeeRowTest, MissingPeriodArchiveEndsTheRunWithTheErrorReport) {
   bool head_ran = false;
   auto head = [&](RunContext&, const ExportOptions&) { head_ran = true; };
   auto tail = [](RunContext&, const ExportOptions&) { return true; };
-  EXPECT_THROW(CREARIGADIPENDENTE(ctx, opts, writer(), head, tail), ProgramEnd);
+  EXPECT_THROW(CREARIGADIPENDENTE(ctx, opts, title_due, writer(), head, tail), ProgramEnd);
   EXPECT_FALSE(head_ran);
   EXPECT_TRUE(lines.empty());
   ASSERT_FALSE(ui.shown.empty());
@@ -122,7 +122,7 @@ TEST_F(EmployeeRowTest, RowsOfBothLayoutsLineUpWithTheirTitles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     lines.clear();
-    opts.IntestazioneDaScrivere = true;
+    title_due = true;
     ctx.ws.reset();
     ctx.ws.ModoRiepilogo = c.summary;
     ctx.ws.NumDipendenti = 2;
@@ -134,7 +134,7 @@ TEST_F(EmployeeRowTest, RowsOfBothLayoutsLineUpWithTheirTitles) {
     ctx.ws.CodaValori[coda::kStudio] = "STUDIO ROSSI";
     ctx.ws.CodaValori[coda::kPrimoDettaglioTfr] = "77.10";
 
-    CREARIGADIPENDENTE(ctx, opts, no_presence, writer());
+    CREARIGADIPENDENTE(ctx, opts, title_due, no_presence, writer());
     ASSERT_EQ(lines.size(), 2u);
     const auto titles = test::columns_of(lines[0]);
     const auto row = test::columns_of(lines[1]);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "databases/presence_database.h"
 #include "foundation/cp1252.h"
 #include "payslip/startup.h"
 #include "support/fake_interaction.h"

@@ -1,0 +1,464 @@
+#include "export/export_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "export/body_rows.h"
+#include "export/employee_row.h"
+#include "foundation/archive_files.h"
+#include "foundation/archive_numbers.h"
+#include "foundation/basic.h"
+#include "foundation/cp1252.h"
+#include "foundation/descriptors.h"
+#include "foundation/errors.h"
+#include "foundation/installation_lock.h"
+#include "foundation/paths.h"
+#include "foundation/repository.h"
+#include "foundation/runtime.h"
+#include "foundation/safe_files.h"
+#include "foundation/scope_exit.h"
+#include "foundation/settings.h"
+#include "payslip/body_loader.h"
+#include "payslip/header_loader.h"
+#include "payslip/tail_loader.h"
+
+namespace mbc {
+namespace {
+
+using namespace MBREPOSITORY;
+
+// The Mid statement within the record: never changes its length.
+void overwrite(std::string& record, std::size_t start1, std::string_view text) {
+  for (std::size_t k = 0; k < text.size() && start1 - 1 + k < record.size(); ++k)
+    record[start1 - 1 + k] = text[k];
+}
+
+// The company record into DITX$ and, with it, the company's sector record into SETX$:
+// the tail reads both, and a sector left from another company would give this one
+// its contribution figures and titles.
+void read_company(Runtime& rt, double company) {
+  LEGGIREC(rt, archive::kCompanies, company);
+  rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
+  const double sector = RepoRN(rt, T067);
+  if (sector > 0) {
+    LEGGIREC(rt, archive::kSectors, sector);
+  } else {
+    rt.files.buffer(archive::kSectors).assign(rt.files.buffer(archive::kSectors).size(), ' ');
+  }
+  rt.buffers[Buffer::SETX] = rt.files.buffer(archive::kSectors);
+}
+
+// Rows of a file, its title line not counted.
+long employee_rows(const OutputFile& f) {
+  return f.lines() > 0 ? f.lines() - 1 : 0;
+}
+
+}  // namespace
+
+ExportRun::ExportRun(RunContext& ctx, const ExportOptions& opts, bool preview,
+                     OutputFile::Opener opener)
+    : ctx_(ctx),
+      opts_(opts),
+      preview_(preview),
+      opener_(std::move(opener)),
+      CartellaCedo_(ctx.rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO\\") {}
+
+ExportRun::~ExportRun() {
+  close_attendance();
+}
+
+void ExportRun::open_attendance() {
+  const auto archives = resolve_suite_path(ctx_.rt.settings.PERCORSOARCHIVI);
+  if (!preview_) PresenceDatabase::prepare(archives);
+  presence_.open(archives, preview_);
+  presence_.open_tables();
+  presence_open_ = true;
+}
+
+void ExportRun::close_attendance() {
+  if (!presence_open_) return;
+  presence_.close_tables();
+  presence_.close_database();
+  presence_open_ = false;
+}
+
+std::filesystem::path ExportRun::output_folder() const {
+  return resolve_suite_path(CartellaCedo_.substr(0, CartellaCedo_.size() - 1));
+}
+
+std::string ExportRun::shown_folder() const {
+  return (resolve_suite_path(ctx_.rt.settings.PERCORSOPROGRAMMI) / "DATACEDO").string() + "/";
+}
+
+bool ExportRun::execute() {
+  Runtime& rt = ctx_.rt;
+  if (!preview_) CreaDir(rt, rt.settings.PERCORSOPROGRAMMI + "\\DATACEDO");
+  // One run at a time per installation, whoever starts it, for the whole run; a preview
+  // writes nothing and takes no lock.
+  std::optional<InstallationLock> lock;
+  if (!preview_) lock.emplace(output_folder());
+  if (lock && lock->state() != InstallationLock::State::kHeld) {
+    const std::string shown = utf8_to_cp1252(shown_folder());
+    rt.ui.message(lock->state() == InstallationLock::State::kBusy
+                      ? "Un'altra creazione dei file cedolino e' in corso su questa "
+                        "installazione (cartella '" +
+                            shown + "'): riprovare quando e' terminata."
+                      : "Impossibile scrivere nella cartella '" + shown +
+                            "': " + std::string(system_error_text(lock->error())) + ".",
+                  kStyleExclamation, "Verdemar");
+    return false;
+  }
+  CREAFILECEDOXLS();
+  return true;
+}
+
+void ExportRun::mark_export_record() {
+  Runtime& rt = ctx_.rt;
+  // Read first and opened for writing only when the record must change: a marks file
+  // that already holds the mark may be read-only.
+  FAIOPEN(rt, archive::kExportMarks);
+  std::string& record = rt.files.buffer(archive::kExportMarks);
+  if (LEGGIREC(rt, archive::kExportMarks, 35) == 1 || record.size() < 80) {
+    // A record that is not there whole is left alone rather than extended.
+    rt.ui.warning("L'archivio 138 non ha il record 35 completo: non viene aggiornato.",
+                  kStyleExclamation, "Verdemar");
+  } else if (Val(Mid(record, 77, 4)) != 3456) {
+    std::string marked = record;
+    overwrite(marked, 77, "3456");
+    overwrite(marked, 41, "000000");
+    overwrite(marked, 49, "000000");
+    overwrite(marked, 57, "000000");
+    FAIOPEN(rt, archive::kExportMarks, OpenMode::kReadWrite);
+    SCRIVIREC(rt, archive::kExportMarks, 35, marked);
+  }
+  CHIUDIFILE(rt, archive::kExportMarks);
+}
+
+void ExportRun::sort_list() {
+  ElencoEstrazione& list = ctx_.elenco;
+  const long n = list.upper_bound();
+  const TipoStampa kind = opts_.TipoStampaScelto;
+  // The exchange procedure is not stable; its order shows in the files, so it is kept.
+  auto exchange = [&](long i, long j) {
+    list[0] = std::move(list[i]);
+    list[i] = std::move(list[j]);
+    list[j] = std::move(list[0]);
+  };
+  if (kind != TipoStampa::kIndividuale) {
+    for (long i = 1; i <= n; ++i)
+      for (long j = i + 1; j <= n; ++j)
+        if (list[i].Ditta > list[j].Ditta) exchange(i, j);
+  }
+  if (kind == TipoStampa::kSottoditta) {
+    for (long i = 1; i <= n; ++i)
+      for (long j = i + 1; j <= n; ++j)
+        if (list[j].Ditta == list[i].Ditta && Val(list[j].CodGruppo) < Val(list[i].CodGruppo))
+          exchange(i, j);
+  }
+  if (kind == TipoStampa::kReparto) {
+    for (long i = 1; i <= n; ++i)
+      for (long j = i + 1; j <= n; ++j)
+        if (list[j].Ditta == list[i].Ditta && list[i].NumReparto > list[j].NumReparto)
+          exchange(i, j);
+  }
+}
+
+void ExportRun::find_companies_with_groups() {
+  companies_with_groups_.clear();
+  const TipoStampa kind = opts_.TipoStampaScelto;
+  if (kind != TipoStampa::kSottoditta && kind != TipoStampa::kReparto) return;
+  std::map<double, double> first_group;
+  for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+    const EntryEstrazione& e = ctx_.elenco[i];
+    const double group = kind == TipoStampa::kReparto ? e.NumReparto : Val(e.CodGruppo);
+    const auto [at, added] = first_group.emplace(e.Ditta, group);
+    if (!added && at->second != group) companies_with_groups_.insert(e.Ditta);
+  }
+  for (const double company : companies_with_groups_) {
+    report.notes.push_back("la ditta " + Right("000" + CStr(company), 3) +
+                           " ha piu' gruppi: un file per gruppo, con il gruppo dopo \"_\"");
+  }
+}
+
+void ExportRun::finish_output() {
+  if (NomeFileCedo.empty()) return;
+  const auto folder = output_folder();
+  const std::filesystem::path path = folder / NomeFileCedo;
+  long rows = 0;
+  for (const auto& w : report.written) rows += w.file == NomeFileCedo ? 1 : 0;
+  if (out_) rows = employee_rows(*out_);
+  if (rows == 0) {
+    // A file of titles only would replace a good file of an earlier run with nothing.
+    std::error_code ec;
+    const bool earlier = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (out_) out_->discard();
+    out_.reset();
+    report.not_written.push_back(NomeFileCedo);
+    if (!preview_)
+      ctx_.rt.ui.warning("Il file " + NomeFileCedo +
+                             " non avrebbe righe di dipendenti: non viene scritto" +
+                             (earlier ? " e resta quello di un'esecuzione precedente." : "."),
+                         kStyleExclamation, "Verdemar");
+    NomeFileCedo.clear();
+    return;
+  }
+  if (out_) {
+    out_->commit();
+    out_.reset();
+  }
+  report.files.push_back({NomeFileCedo, rows, path.string()});
+  NomeFileCedo.clear();
+}
+
+void ExportRun::note_abandoned() {
+  report.abandoned = true;
+  if (out_) {
+    out_->discard();
+    out_.reset();
+  }
+  NomeFileCedo.clear();
+  if (report.files.empty()) return;  // the folder is as the earlier run left it
+  // Files of this kind and period that this run did not get to rewrite.
+  static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
+  std::string prefix = kPrefix[kind_index(opts_)];
+  if (opts_.CheckMMAGG) prefix += "_AGG";
+  const std::string period = Left(opts_.txtmmaaced, 2) + Right(opts_.txtmmaaced, 4);
+  const auto folder = output_folder();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < prefix.size() + 13 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !digits_only(name.substr(prefix.size(), 3)) || name.substr(prefix.size() + 3, 6) != period)
+      continue;
+    bool ours = false;
+    for (const auto& f : report.files) ours = ours || f.name == name;
+    if (!ours) report.earlier_files.push_back(name);
+  }
+  std::sort(report.earlier_files.begin(), report.earlier_files.end());
+  std::string text =
+      "Creazione interrotta dopo " + std::to_string(report.files.size()) + " file scritti:";
+  for (const auto& f : report.files) text += " " + utf8_to_cp1252(f.name);
+  text += ".";
+  if (!report.earlier_files.empty()) {
+    text += "\r\nLa cartella contiene ora file di due esecuzioni: restano " +
+            std::to_string(report.earlier_files.size()) +
+            " file di un'esecuzione precedente per lo stesso periodo:";
+    for (const auto& f : report.earlier_files) text += " " + utf8_to_cp1252(f);
+    text += ".";
+  }
+  ctx_.rt.ui.message(text, kStyleExclamation, "Verdemar");
+}
+
+void ExportRun::open_output(double company, double group) {
+  finish_output();
+  static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
+  std::string prefix = kPrefix[kind_index(opts_)];
+  if (opts_.CheckMMAGG) prefix += "_AGG";
+  NomeFileCedo = prefix + Right("000" + CStr(company), 3) + Left(opts_.txtmmaaced, 2) +
+                 Right(opts_.txtmmaaced, 4);
+  // Two groups of one company must not share a file name (the later would replace the
+  // earlier): a company with more than one group in the run gets one file per group,
+  // its group after "_"; a company with one group keeps the plain name.
+  if (companies_with_groups_.count(company) != 0)
+    NomeFileCedo += "_" + Right("000" + CStr(group), 3);
+  NomeFileCedo += ".TXT";
+  const auto folder = output_folder();
+  if (!preview_) out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, opener_);
+  IntestazioneDaScrivere = true;
+  body_overflow_told_ = false;
+}
+
+void ExportRun::write_employee(long i) {
+  Runtime& rt = ctx_.rt;
+  WorkingSet& ws = ctx_.ws;
+  const EntryEstrazione& e = ctx_.elenco[i];
+  rt.ui.progress(i, ctx_.elenco.upper_bound(), e.DescDitta);
+
+  const bool exists = LEGGIREC(rt, archive::kEmployees, e.Dipendente) != 1;
+  rt.buffers[Buffer::DIPX] = rt.files.buffer(archive::kEmployees);
+  const double p467 = RepoRN(rt, P467);
+  ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
+  if (!exists) {
+    rt.ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
+    skip(i, "dipendente inesistente");
+    return;
+  }
+  read_company(rt, e.Ditta);
+
+  const std::string mm = Left(opts_.txtmmaaced, 2);
+  const std::string yyyy = Right(opts_.txtmmaaced, 4);
+  CodiceDipendente = RepoR(rt, P001);
+  PeriodoStorico = yyyy + mm;
+  FlagAggiuntiva = opts_.CheckMMAGG ? "1" : "0";
+  RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
+  const std::string& period_record = rt.files.buffer(archive::kProcessing);
+  if (period_of(period_record) != opts_.txtmmaaced) {
+    if (Mid(period_record, 5, 4) != yyyy) {
+      RicercaAnniPrec = 0;
+      RicercaAnniPrec = history_.CEDO_RICERCA_DIPE_ANNIPREC(
+          CodiceDipendente, rt.buffers[Buffer::DIPX], PeriodoStorico, FlagAggiuntiva);
+    }
+    RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
+  }
+  if (RecordStorico.empty()) {
+    if (history_.found()) {
+      // A stored record with no text (NULL): damaged, not missing.
+      rt.ui.warning("Il cedolino memorizzato del dipendente " + e.DescDipendente + " in " +
+                        NomeStorico + " e' vuoto (CED_DIPE): il dipendente non viene esportato.",
+                    kStyleExclamation, "Verdemar");
+      skip(i, "cedolino memorizzato danneggiato: CED_DIPE vuoto");
+    } else {
+      skip(i, "nessun cedolino memorizzato per il periodo");
+    }
+    return;
+  }
+  rt.buffers[Buffer::DIPX] = RecordStorico;
+  rt.ui.yield();
+  if (CaricaTestaCedolino(ctx_) && CaricaCorpoCedolino(ctx_, opts_.CheckMMAGG)) {
+    CaricaCodaCedolino(ctx_, opts_.RecordMessaggi);
+  }
+
+  CREARIGADIPENDENTE(ctx_, opts_, IntestazioneDaScrivere, presence_,
+                     [this](const std::string& line) {
+                       if (out_) out_->write_line(line);
+                     });
+  if (ws.RigaCorrente.empty()) {
+    skip(i, "cessato prima del mese delle presenze");
+    return;
+  }
+  report.written.push_back({report_employee(e), NomeFileCedo});
+  report.written.back().who.position = i;
+  if (ws.body_upper_bound() > kRigheCorpo && !body_overflow_told_) {
+    // Only a summary gathers that many lines; the row is written whole, so the
+    // columns after its body stand further right than their titles.
+    body_overflow_told_ = true;
+    rt.ui.warning("Nel file " + NomeFileCedo + " la riga " + group_text(e) + " ha " +
+                      std::to_string(ws.body_upper_bound()) +
+                      " righe di corpo, oltre le 300 previste: le colonne che seguono "
+                      "stanno piu' a destra dei loro titoli.",
+                  kStyleExclamation, "Verdemar");
+  }
+}
+
+std::string ExportRun::group_text(const EntryEstrazione& e) const {
+  const std::string company = Right("000" + CStr(e.Ditta), 3);
+  switch (opts_.TipoStampaScelto) {
+    case TipoStampa::kSottoditta:
+      return "della sottoditta " + company + "/" + Right("000" + Trim(e.CodGruppo), 3);
+    case TipoStampa::kReparto:
+      return "del reparto " + company + "/" + Right("000" + CStr(e.NumReparto), 3);
+    case TipoStampa::kDitta:
+      return "della ditta " + company;
+    case TipoStampa::kIndividuale:
+      break;
+  }
+  return "del dipendente " + Trim(e.DescDipendente);
+}
+
+void ExportRun::skip(long i, std::string reason) {
+  const EntryEstrazione& e = ctx_.elenco[i];
+  report.skipped.push_back(
+      {cp1252_to_utf8(e.DescDipendente), std::move(reason), report_employee(e)});
+  report.skipped.back().who.position = i;
+}
+
+// An attendance month without a single row leaves every day column empty: worth a
+// warning rather than files that look complete. The extra-month payslip has no days.
+void ExportRun::warn_if_no_attendance() {
+  if (opts_.CheckMMAGG) return;
+  db::Table& presenze = presence_.presenze();
+  if (presenze.info().key_columns.size() < 2) return;
+  presenze.restrict_key(1, Right(opts_.txtmmaapres, 4) + Left(opts_.txtmmaapres, 2));
+  if (presenze.row_count() > 0) return;
+  ctx_.rt.ui.warning("Nessuna presenza registrata per il mese " + opts_.txtmmaapres +
+                         ": le colonne dei giorni restano vuote.",
+                     kStyleExclamation, "Verdemar");
+}
+
+void ExportRun::CREAFILECEDOXLS() {
+  Runtime& rt = ctx_.rt;
+  // A run that ends midway (an error, a write given up) still reports every file it
+  // wrote, after the message that ended it.
+  bool writing = false;
+  OnUnwind abandoned([&] {
+    if (writing) note_abandoned();
+  });
+  run_procedure(rt, std::string(kExportWindowName) + ": CREAFILECEDOXLS", [&] {
+    Hourglass hourglass(rt.ui);
+    if (!preview_) {
+      // What a run ended by force left behind; no other run is writing (the lock is held).
+      report.removed_temporaries = remove_leftover_temporaries(output_folder());
+      mark_export_record();
+    }
+    ctx_.ws.reset();
+    sort_list();
+    find_companies_with_groups();
+
+    const std::string mm = Left(opts_.txtmmaaced, 2);
+    const std::string yyyy = Right(opts_.txtmmaaced, 4);
+    NomeStorico = HistoryStore::file_name(yyyy, mm);
+    if (!ESISTEFILE(join_suite_path(rt.settings.PERCORSOARCHIVI, NomeStorico))) {
+      // Nothing can be written without the month's history: say so instead of
+      // reporting a completed export.
+      rt.ui.busy(false);
+      rt.ui.message("Manca l'archivio storico dei cedolini " + NomeStorico + ".", kStyleCritical,
+                    "Verdemar");
+      return;
+    }
+    if (!ctx_.body.formulas.open(rt)) {
+      // Without the formulas no payslip has a body: said once, and nothing is written.
+      rt.ui.busy(false);
+      rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
+      return;
+    }
+    writing = true;
+    write_files(yyyy, mm);
+    writing = false;
+    report.completed = true;
+    report.no_employee_rows = report.files.empty();
+  });
+}
+
+void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
+  Runtime& rt = ctx_.rt;
+  WorkingSet& ws = ctx_.ws;
+  {
+    const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
+    history_.open(archives, yyyy, mm);
+    history_.open_table();
+    warn_if_no_attendance();
+    double previous_company = 0;
+    double previous_group = -1;
+    const TipoStampa kind = opts_.TipoStampaScelto;
+    for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+      const EntryEstrazione& e = ctx_.elenco[i];
+      const double group = kind == TipoStampa::kReparto ? e.NumReparto : Val(e.CodGruppo);
+      ws.ModoRiepilogo = kind != TipoStampa::kIndividuale;
+      bool new_file = e.Ditta != previous_company;
+      if (kind == TipoStampa::kSottoditta || kind == TipoStampa::kReparto)
+        new_file =
+            (e.Ditta != previous_company && previous_company != 0) || group != previous_group;
+      if (new_file) {
+        open_output(e.Ditta, group);
+        // Each file's totals are its own.
+        if (ws.ModoRiepilogo) ws.reset();
+      }
+      // An individual payslip always starts from an empty working set, also after an
+      // employee whose loaders failed.
+      if (!ws.ModoRiepilogo) ws.reset();
+      previous_company = e.Ditta;
+      previous_group = group;
+      write_employee(i);
+    }
+    history_.close_recordsets();
+    history_.close_database();
+    ctx_.body.formulas.close(rt);
+    finish_output();
+  }
+}
+
+}  // namespace mbc

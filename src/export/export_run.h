@@ -1,0 +1,88 @@
+#pragma once
+// One export run: the history and attendance databases, the output files in DATACEDO,
+// the run's values and its report. The export window (and through it the command
+// line) starts it with the user's choices; progress and messages go through the
+// run context's interaction.
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "databases/history_store.h"
+#include "databases/presence_database.h"
+#include "export/export_options.h"
+#include "export/export_report.h"
+#include "export/output_file.h"
+#include "payslip/run_context.h"
+
+namespace mbc {
+
+class ExportRun {
+ public:
+  // A preview writes nothing: no mark in archive 138, no folder and no file, the
+  // attendance model never copied; the report still says who would be written where,
+  // and who would be left out and why. `opener` makes the output files (tests make
+  // writes fail with it).
+  ExportRun(RunContext& ctx, const ExportOptions& opts, bool preview,
+            OutputFile::Opener opener = {});
+  ~ExportRun();
+  ExportRun(const ExportRun&) = delete;
+  ExportRun& operator=(const ExportRun&) = delete;
+
+  // The month's attendance database, open for the run (the model copied in when the
+  // archive folder has none).
+  void open_attendance();
+  void close_attendance();
+
+  // DATACEDO as the suite names it ("...\DATACEDO\") and as the user's system shows
+  // it (a native path ending in "/").
+  const std::string& CartellaCedo() const { return CartellaCedo_; }
+  std::string shown_folder() const;
+
+  // The folder created, the installation's lock taken (a message and false when it
+  // cannot be), then CREAFILECEDOXLS under the lock; `report` says how far it got.
+  bool execute();
+
+  ExportReport report;
+
+ private:
+  void CREAFILECEDOXLS();
+  void write_files(const std::string& yyyy, const std::string& mm);
+  void mark_export_record();
+  void sort_list();
+  // The companies that have more than one group in a "Sottoditta" or "Reparto" run.
+  void find_companies_with_groups();
+  std::filesystem::path output_folder() const;
+  void open_output(double company, double group);
+  void finish_output();
+  void note_abandoned();
+  void write_employee(long i);
+  // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
+  std::string group_text(const EntryEstrazione& e) const;
+  void skip(long i, std::string reason);
+  void warn_if_no_attendance();
+
+  RunContext& ctx_;
+  const ExportOptions& opts_;
+  const bool preview_;
+  OutputFile::Opener opener_;
+  PresenceDatabase presence_;
+  bool presence_open_ = false;
+  HistoryStore history_;
+  std::unique_ptr<OutputFile> out_;
+  std::string CartellaCedo_;
+  std::string NomeFileCedo;
+  std::string NomeStorico;
+  std::string CodiceDipendente;
+  std::string PeriodoStorico;
+  std::string FlagAggiuntiva;
+  std::string RecordStorico;
+  int RicercaAnniPrec = 0;
+  bool IntestazioneDaScrivere = false;  // the column-title line is due in the open file
+  bool body_overflow_told_ = false;     // the current file's long row was reported
+  std::set<double> companies_with_groups_;
+};
+
+}  // namespace mbc
