@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rt.settings.NUMEROTASK = "01";
   for (int n = 1; n <= 3; ++n) {
     try {
-      const double length = mbc::FAIOPEN(rt, n);
+      const long length = mbc::FAIOPEN(rt, n);
       for (double r : {1.0, 2.0, 7.0, 1e6, static_cast<double>(content.size())})
-        if (length > 0) mbc::LEGGIREC(rt, n, r);
+        if (length > 0) mbc::LEGGIREC(rt, n, mbc::record_number(r));
       mbc::CHIUDIFILE(rt, n);
       mbc::FAIOPENIO(rt, n, mbc::TextMode::kInput);
       std::string line;

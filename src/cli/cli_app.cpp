@@ -16,8 +16,8 @@
 #include "cli/report.h"
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
+#include "foundation/environment.h"
 #include "foundation/settings.h"
-#include "foundation/single_instance.h"
 #include "payslip/startup.h"
 
 #ifndef MBC_VERSION
@@ -203,12 +203,12 @@ class CliHost : public ExportWindowHost {
 
 // The run's interaction: the details below the messages that stop on a bad
 // installation.
-void add_details(ConsoleInteraction& ui, const Parsed& p) {
-  ui.details = [&p](std::string_view text) -> std::vector<std::string> {
-    if (text == kConfigurationMessage) return configuration_details(p.archives, p.programs);
+void add_details(ConsoleInteraction& ui, const Parsed& p, const Environment& env) {
+  ui.details = [&p, &env](std::string_view text) -> std::vector<std::string> {
+    if (text == kConfigurationMessage) return configuration_details(env, p.archives, p.programs);
     constexpr std::string_view kMissing = "Cartella inesistente: ";
     if (text.starts_with(kMissing))
-      return missing_folder_details(cp1252_to_utf8(text.substr(kMissing.size())));
+      return missing_folder_details(env, cp1252_to_utf8(text.substr(kMissing.size())));
     return {};
   };
 }
@@ -219,14 +219,13 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   ui.verbose = p.verbose;
   ui.stdin_is_terminal = ::isatty(0) != 0;
   ui.stderr_is_terminal = ::isatty(2) != 0;
-  add_details(ui, p);
+  RunContext ctx(ui, Environment::from_process());
+  add_details(ui, p, ctx.rt.env);
   // The lock is taken here so that a second copy can say who holds it.
-  if (!acquire_single_instance()) {
-    const std::string text = second_copy_message();
-    err << text << "\n";
+  if (!ctx.rt.instance.acquire()) {
+    err << second_copy_message(ctx.rt.instance) << "\n";
     return kExitStopped;
   }
-  RunContext ctx(ui);
   ctx.rt.settings.archives_override = p.archives;
   ctx.rt.settings.programs_override = p.programs;
   host.info.command = preview ? "list" : "export";

@@ -1,6 +1,5 @@
 #include "cli/diagnostics.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -8,7 +7,6 @@
 #include "foundation/cp1252.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
-#include "foundation/single_instance.h"
 
 namespace mbc {
 namespace {
@@ -23,9 +21,9 @@ std::string drive_variable(std::string_view p) {
 }
 
 // Where a folder of the installation leads (UTF-8 in, UTF-8 out).
-std::string where_folder(const std::string& folder) {
+std::string where_folder(const Environment& env, const std::string& folder) {
   if (folder.empty()) return "vuota";
-  const auto native = native_path(folder);
+  const auto native = native_path(env.drives, folder);
   if (!native) return drive_variable(folder) + " non \u00E8 impostata";
   std::error_code ec;
   const fs::path found = find_existing(*native);
@@ -34,36 +32,34 @@ std::string where_folder(const std::string& folder) {
   return shown + " (cartella inesistente)";
 }
 
-std::string settings_file() {
-  if (const char* cfg = std::getenv("XDG_CONFIG_HOME"); cfg != nullptr && *cfg != '\0')
-    return (fs::path(cfg) / "MONTEBRUNO" / "VERDEMAR.conf").string();
-  const char* home = std::getenv("HOME");
-  return (fs::path(home ? home : "~") / ".config" / "MONTEBRUNO" / "VERDEMAR.conf").string();
-}
-
-std::string option_line(const char* name, const std::optional<std::string>& value) {
+std::string option_line(const Environment& env, const char* name,
+                        const std::optional<std::string>& value) {
   return std::string("    ") + name + ": " +
-         (value ? "\"" + *value + "\" \u2192 " + where_folder(*value) : "non indicata");
+         (value ? "\"" + *value + "\" \u2192 " + where_folder(env, *value) : "non indicata");
 }
 
 }  // namespace
 
-std::vector<std::string> configuration_details(const std::optional<std::string>& archives,
+std::vector<std::string> configuration_details(const Environment& env,
+                                               const std::optional<std::string>& archives,
                                                const std::optional<std::string>& programs) {
-  std::vector<std::string> out{"  Cartelle e file provati:", option_line("--archives", archives),
-                               option_line("--programs", programs)};
-  const std::string conf = settings_file();
+  std::vector<std::string> out{
+      "  Cartelle e file provati:", option_line(env, "--archives", archives),
+      option_line(env, "--programs", programs)};
+  const fs::path settings = env.settings_file();
+  const std::string conf =
+      settings.empty() ? "~/.config/MONTEBRUNO/VERDEMAR.conf" : settings.string();
   std::error_code ec;
-  if (!fs::is_regular_file(conf, ec)) {
+  if (settings.empty() || !fs::is_regular_file(settings, ec)) {
     out.push_back("    impostazioni " + conf + ": file inesistente");
   } else {
-    const StoredFolders stored = read_stored_settings();
+    const StoredFolders stored = read_stored_settings(settings);
     out.push_back("    impostazioni " + conf + ":");
-    out.push_back("      PERCORSOARCHIVI \u2192 " + where_folder(stored.archives));
-    out.push_back("      PERCORSOPROGRAMMI \u2192 " + where_folder(stored.programs));
+    out.push_back("      PERCORSOARCHIVI \u2192 " + where_folder(env, stored.archives));
+    out.push_back("      PERCORSOPROGRAMMI \u2192 " + where_folder(env, stored.programs));
   }
   for (const char* file : kPathFiles) {
-    const auto native = native_path(file);
+    const auto native = native_path(env.drives, file);
     const fs::path found = native ? find_existing(*native) : fs::path();
     std::string line = std::string("    ") + file;
     if (!native) {
@@ -80,7 +76,7 @@ std::vector<std::string> configuration_details(const std::optional<std::string>&
     std::getline(in, first);
     if (!first.empty() && first.back() == '\r') first.pop_back();
     const std::string folder = cp1252_to_utf8(Trim(first));
-    out.push_back(line + "\"" + folder + "\" \u2192 " + where_folder(folder));
+    out.push_back(line + "\"" + folder + "\" \u2192 " + where_folder(env, folder));
   }
   out.push_back(
       "  Indicare le cartelle con --archives e --programs, oppure nelle impostazioni; un percorso "
@@ -88,20 +84,20 @@ std::vector<std::string> configuration_details(const std::optional<std::string>&
   return out;
 }
 
-std::vector<std::string> missing_folder_details(std::string_view folder) {
+std::vector<std::string> missing_folder_details(const Environment& env, std::string_view folder) {
   const std::string f(folder);
-  if (is_drive_path(f) && !native_path(f))
+  if (is_drive_path(f) && !native_path(env.drives, f))
     return {"  La variabile " + drive_variable(f) + " non \u00E8 impostata: un percorso \"" +
             f.substr(0, 2) + "\\...\" sta per $" + drive_variable(f) + "/..."};
-  if (const auto native = native_path(f); native && native->string() != f)
+  if (const auto native = native_path(env.drives, f); native && native->string() != f)
     return {"  Cercata in " + native->string()};
   return {};
 }
 
-std::string second_copy_message() {
+std::string second_copy_message(const SingleInstance& lock) {
   std::string text = "MBCEDOXLS: il programma \u00E8 gi\u00E0 in esecuzione.\n  Blocco " +
-                     single_instance_lock_path();
-  if (const long pid = single_instance_holder(); pid > 0) {
+                     lock.lock_path().string();
+  if (const long pid = lock.holder(); pid > 0) {
     text += ", tenuto dal processo " + std::to_string(pid);
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;

@@ -8,18 +8,22 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/environment.h"
+#include "foundation/single_instance.h"
+
 namespace mbc {
 
 // Below the configuration error: the folders of the options, the settings file and
 // the two path files, each with what it held and where that leads.
-std::vector<std::string> configuration_details(const std::optional<std::string>& archives,
+std::vector<std::string> configuration_details(const Environment& env,
+                                               const std::optional<std::string>& archives,
                                                const std::optional<std::string>& programs);
 
 // Below "Cartella inesistente: FOLDER": where the folder was looked for, or that its
 // drive has no variable.
-std::vector<std::string> missing_folder_details(std::string_view folder);
+std::vector<std::string> missing_folder_details(const Environment& env, std::string_view folder);
 
 // The message of a second copy: which lock is held and by which process.
-std::string second_copy_message();
+std::string second_copy_message(const SingleInstance& lock);
 
 }  // namespace mbc

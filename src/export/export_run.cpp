@@ -40,11 +40,11 @@ void overwrite(std::string& record, std::size_t start1, std::string_view text) {
 // the tail reads both, and a sector left from another company would give this one
 // its contribution figures and titles.
 void read_company(Runtime& rt, double company) {
-  LEGGIREC(rt, archive::kCompanies, company);
+  LEGGIREC(rt, archive::kCompanies, record_number(company));
   rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
   const double sector = RepoRN(rt, T067);
   if (sector > 0) {
-    LEGGIREC(rt, archive::kSectors, sector);
+    LEGGIREC(rt, archive::kSectors, record_number(sector));
   } else {
     rt.files.buffer(archive::kSectors).assign(rt.files.buffer(archive::kSectors).size(), ' ');
   }
@@ -71,7 +71,7 @@ ExportRun::~ExportRun() {
 }
 
 void ExportRun::open_attendance() {
-  const auto archives = resolve_suite_path(ctx_.rt.settings.PERCORSOARCHIVI);
+  const auto archives = ctx_.rt.resolve(ctx_.rt.settings.PERCORSOARCHIVI);
   if (!preview_) PresenceDatabase::prepare(archives);
   presence_.open(archives, preview_);
   presence_.open_tables();
@@ -86,11 +86,11 @@ void ExportRun::close_attendance() {
 }
 
 std::filesystem::path ExportRun::output_folder() const {
-  return resolve_suite_path(CartellaCedo_.substr(0, CartellaCedo_.size() - 1));
+  return ctx_.rt.resolve(CartellaCedo_.substr(0, CartellaCedo_.size() - 1));
 }
 
 std::string ExportRun::shown_folder() const {
-  return (resolve_suite_path(ctx_.rt.settings.PERCORSOPROGRAMMI) / "DATACEDO").string() + "/";
+  return (ctx_.rt.resolve(ctx_.rt.settings.PERCORSOPROGRAMMI) / "DATACEDO").string() + "/";
 }
 
 bool ExportRun::execute() {
@@ -121,7 +121,7 @@ void ExportRun::mark_export_record() {
   // that already holds the mark may be read-only.
   FAIOPEN(rt, archive::kExportMarks);
   std::string& record = rt.files.buffer(archive::kExportMarks);
-  if (LEGGIREC(rt, archive::kExportMarks, 35) == 1 || record.size() < 80) {
+  if (!LEGGIREC(rt, archive::kExportMarks, 35) || record.size() < 80) {
     // A record that is not there whole is left alone rather than extended.
     rt.ui.warning("L'archivio 138 non ha il record 35 completo: non viene aggiornato.",
                   kStyleExclamation, "Verdemar");
@@ -278,7 +278,7 @@ void ExportRun::write_employee(long i) {
   const EntryEstrazione& e = ctx_.elenco[i];
   rt.ui.progress(i, ctx_.elenco.upper_bound(), e.DescDitta);
 
-  const bool exists = LEGGIREC(rt, archive::kEmployees, e.Dipendente) != 1;
+  const bool exists = LEGGIREC(rt, archive::kEmployees, record_number(e.Dipendente));
   rt.buffers[Buffer::DIPX] = rt.files.buffer(archive::kEmployees);
   const double p467 = RepoRN(rt, P467);
   ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
@@ -401,7 +401,7 @@ void ExportRun::CREAFILECEDOXLS() {
     const std::string mm = Left(opts_.txtmmaaced, 2);
     const std::string yyyy = Right(opts_.txtmmaaced, 4);
     NomeStorico = HistoryStore::file_name(yyyy, mm);
-    if (!ESISTEFILE(join_suite_path(rt.settings.PERCORSOARCHIVI, NomeStorico))) {
+    if (!ESISTEFILE(rt, join_suite_path(rt.settings.PERCORSOARCHIVI, NomeStorico))) {
       // Nothing can be written without the month's history: say so instead of
       // reporting a completed export.
       rt.ui.busy(false);
@@ -427,7 +427,7 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
   Runtime& rt = ctx_.rt;
   WorkingSet& ws = ctx_.ws;
   {
-    const auto archives = resolve_suite_path(rt.settings.PERCORSOARCHIVI);
+    const auto archives = rt.resolve(rt.settings.PERCORSOARCHIVI);
     history_.open(archives, yyyy, mm);
     history_.open_table();
     warn_if_no_attendance();

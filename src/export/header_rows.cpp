@@ -1,9 +1,7 @@
 #include "export/header_rows.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
@@ -126,23 +124,13 @@ void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts, const std::str
 }
 
 void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts) {
-  ScriviRigheTesta(ctx, opts, DataOdierna());
+  ScriviRigheTesta(ctx, opts, DataOdierna(ctx.rt.env.clock));
 }
 
-std::string DataOdierna() {
-  std::time_t adesso = std::time(nullptr);
-  bool utc = false;
-  if (const char* epoca = std::getenv("SOURCE_DATE_EPOCH"); epoca != nullptr && *epoca != '\0') {
-    char* fine = nullptr;
-    errno = 0;
-    const long long secondi = std::strtoll(epoca, &fine, 10);
-    if (errno == 0 && fine != nullptr && *fine == '\0' && secondi >= 0) {
-      adesso = static_cast<std::time_t>(secondi);
-      utc = true;
-    }
-  }
+std::string DataOdierna(const Clock& clock) {
+  const std::time_t adesso = clock.now();
   std::tm giorno{};
-  if (utc) {
+  if (clock.utc()) {
     gmtime_r(&adesso, &giorno);
   } else {
     localtime_r(&adesso, &giorno);

@@ -16,8 +16,8 @@ void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts);
 // As above with the text of column "DATA ELABORAZIONE" given.
 void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts, const std::string& oggi);
 
-// Today as DD/MM/YYYY: the UTC date of SOURCE_DATE_EPOCH (seconds) when it is set to a
-// number, else the local date of the clock.
-std::string DataOdierna();
+// Today as DD/MM/YYYY: the UTC date of a fixed clock (SOURCE_DATE_EPOCH), else the
+// local date.
+std::string DataOdierna(const Clock& clock);
 
 }  // namespace mbc

@@ -77,23 +77,23 @@ void ArchiveFiles::close_all() {
   for (int n = 1; n <= kMaxFile; ++n) close(n);
 }
 
-int file_index(double n) {
-  if (!(std::fabs(n) < 1e9)) raise_error(kErrOverflow);
-  return static_cast<int>(round_half_even(n));
+long record_number(double r) {
+  if (!(std::fabs(r) < 1e9)) raise_error(kErrOverflow);
+  return static_cast<long>(round_half_even(r));
 }
 
-std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
-  rt.push("DAMMIFILE$ (" + CStr(n) + ")");
+std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
+  rt.push("DAMMIFILE$ (" + std::to_string(n) + ")");
   Settings& st = rt.settings;
   if (!(n > 0)) return {};
-  const int number = file_index(n);
+  const int number = n;
   const std::string year_before = st.ANNOOPEN;
   st.DITTAOPEN = normalise_code(st.DITTAOPEN, 3);
   st.ANNOOPEN = normalise_code(st.ANNOOPEN, 2);
   st.REGIONEOPEN = normalise_code(st.REGIONEOPEN, 2);
 
   const std::string catalogue_name = join_suite_path(st.PERCORSOARCHIVI, "VDBASE.DAT");
-  const auto catalogue = resolve_suite_path(catalogue_name);
+  const auto catalogue = rt.resolve(catalogue_name);
   std::FILE* f = open_native(catalogue, "rb");
   if (f == nullptr) raise_open_error(catalogue);
   std::string entry(kCatalogueEntry, ' ');
@@ -119,7 +119,7 @@ std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
   }
   if (name.find("###") != std::string::npos) {
     if (!(Val(st.DITTAOPEN) > 0))
-      end_with_message(rt, "ERRORE OPEN FILE - MANCA DITTAOPEN " + CStr(n));
+      end_with_message(rt, "ERRORE OPEN FILE - MANCA DITTAOPEN " + std::to_string(n));
     replace_first(name, "###", st.DITTAOPEN);
     st.DITTAOPEN.clear();
   }
@@ -150,15 +150,14 @@ std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder) {
   return join_suite_path(st.PERCORSOARCHIVI, name);
 }
 
-void ASSEGNANUMEROFILE(Runtime& rt, double n) {
-  const int i = file_index(n);
-  if (rt.files.is_open(i)) rt.files.close(i);
+void ASSEGNANUMEROFILE(Runtime& rt, int n) {
+  if (rt.files.is_open(n)) rt.files.close(n);
 }
 
-double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
+long FAIOPEN(Runtime& rt, int n, OpenMode mode) {
   rt.push("FAIOPEN");
   if (!(n > 0)) return 0;
-  const int i = file_index(n);
+  const int i = n;
   ASSEGNANUMEROFILE(rt, n);
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, n, with_folder);
@@ -168,9 +167,9 @@ double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
   const double length = rt.settings.LUNGHEZZARECORD;
   if (!(length >= 1) || !(length <= kMaxRecordLength) || length != std::floor(length)) {
     raise_error(kErrBadRecordLength,
-                "VDBASE.DAT: lunghezza record dell'archivio " + CStr(n) + " non valida");
+                "VDBASE.DAT: lunghezza record dell'archivio " + std::to_string(n) + " non valida");
   }
-  const auto path = resolve_suite_path(name);
+  const auto path = rt.resolve(name);
   FileSlot& s = rt.files.slot(i);
   s.handle = open_native(path, mode == OpenMode::kReadWrite ? "r+b" : "rb");
   if (s.handle == nullptr) raise_open_error(path);
@@ -179,23 +178,23 @@ double FAIOPEN(Runtime& rt, double n, OpenMode mode) {
   s.path = path.string();
   s.length = static_cast<long>(rt.settings.LUNGHEZZARECORD);
   s.buffer.assign(static_cast<std::size_t>(s.length), ' ');
-  return rt.settings.LUNGHEZZARECORD;
+  return s.length;
 }
 
-void FAIOPENIO(Runtime& rt, double n, TextMode mode) {
+void FAIOPENIO(Runtime& rt, int n, TextMode mode) {
   rt.push("FAIOPENIO");
   if (!(n > 0)) return;
-  const int i = file_index(n);
+  const int i = n;
   ASSEGNANUMEROFILE(rt, n);
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, n, with_folder);
   std::filesystem::path path;
   if (mode == TextMode::kOutput) {
-    path = native_path(name).value_or(std::filesystem::path(name));
+    path = native_path(rt.env.drives, name).value_or(std::filesystem::path(name));
     std::error_code ec;
     std::filesystem::remove(path, ec);
   } else {
-    path = resolve_suite_path(name);
+    path = rt.resolve(name);
   }
   FileSlot& s = rt.files.slot(i);
   s.handle = open_native(path, mode == TextMode::kOutput ? "wb" : "rb");
@@ -206,9 +205,9 @@ void FAIOPENIO(Runtime& rt, double n, TextMode mode) {
   s.path = path.string();
 }
 
-bool LINEINPUT(Runtime& rt, double n, std::string& line) {
-  FileSlot& s = rt.files.slot(file_index(n));
-  if (s.handle == nullptr || !s.text) raise_error(kErrBadFileName, "archivio " + CStr(n));
+bool LINEINPUT(Runtime& rt, int n, std::string& line) {
+  FileSlot& s = rt.files.slot(n);
+  if (s.handle == nullptr || !s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));
   line.clear();
   int c = std::fgetc(s.handle);
   if (c == EOF) return false;
@@ -253,54 +252,53 @@ std::size_t read_at(std::FILE* f, char* data, std::size_t size, long long offset
 
 }  // namespace
 
-double LEGGIREC(Runtime& rt, double n, double r) {
-  const int i = file_index(n);
+bool LEGGIREC(Runtime& rt, int n, long r) {
+  const int i = n;
   FileSlot& s = rt.files.slot(i);
   s.last_record = r;
-  rt.push("LEGGIREC (" + CStr(n) + "-" + CStr(r) + ")");
+  rt.push("LEGGIREC (" + std::to_string(n) + "-" + std::to_string(r) + ")");
   if (static_cast<long>(s.buffer.size()) != s.length)
-    raise_error(kErrBadRecordLength, s.path + ", record " + CStr(r));
-  if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + CStr(n));
-  const long record = file_index(r);
-  if (record < 1) raise_error(63, s.path + ", record " + CStr(r));
+    raise_error(kErrBadRecordLength, s.path + ", record " + std::to_string(r));
+  if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));
+  const long record = r;
+  if (record < 1) raise_error(63, s.path + ", record " + std::to_string(r));
   const long length = s.length;
   const std::size_t got = read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
                                   static_cast<long long>(record - 1) * length);
   if (got < static_cast<std::size_t>(length)) {
     std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
-void SCRIVIREC(Runtime& rt, double n, double r, const std::string& record) {
-  const int i = file_index(n);
+void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record) {
+  const int i = n;
   FileSlot& s = rt.files.slot(i);
   s.last_record = r;
-  rt.push("SCRIVIREC (" + CStr(n) + "-" + CStr(r) + ")");
+  rt.push("SCRIVIREC (" + std::to_string(n) + "-" + std::to_string(r) + ")");
   if (static_cast<long>(s.buffer.size()) != s.length)
-    raise_error(kErrBadRecordLength, s.path + ", record " + CStr(r));
+    raise_error(kErrBadRecordLength, s.path + ", record " + std::to_string(r));
   if (!record.empty()) {
     if (static_cast<long>(record.size()) != s.length)
-      raise_error(kErrBadRecordLength, s.path + ", record " + CStr(r));
+      raise_error(kErrBadRecordLength, s.path + ", record " + std::to_string(r));
     s.buffer = record;
   }
-  if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + CStr(n));
+  if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));
   if (!s.writable) raise_error(kErrPathFileAccess, s.path);
-  const long record_number = file_index(r);
-  if (record_number < 1) raise_error(63, s.path + ", record " + CStr(r));
-  if (std::fseek(s.handle, (record_number - 1) * s.length, SEEK_SET) != 0 ||
+  if (r < 1) raise_error(63, s.path + ", record " + std::to_string(r));
+  if (std::fseek(s.handle, (r - 1) * s.length, SEEK_SET) != 0 ||
       std::fwrite(s.buffer.data(), 1, s.buffer.size(), s.handle) != s.buffer.size() ||
       std::fflush(s.handle) != 0) {
     const int errnum = errno;
     std::clearerr(s.handle);
     raise_system_error(errnum == ENOSPC || errnum == EDQUOT ? kErrDiskFull : kErrDeviceIo, errnum,
-                       s.path + ", record " + CStr(r));
+                       s.path + ", record " + std::to_string(r));
   }
 }
 
-void CHIUDIFILE(Runtime& rt, double n) {
-  const int i = file_index(n);
+void CHIUDIFILE(Runtime& rt, int n) {
+  const int i = n;
   if (i == 0) {
     rt.files.close_all();
   } else {

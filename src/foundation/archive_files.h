@@ -21,7 +21,7 @@ enum class TextMode : int { kInput = 0, kOutput = 1 };
 struct FileSlot {
   std::string buffer;           // BufferFile
   long length = 0;              // LunghezzaFile
-  double last_record = 0;       // UltimoRecord
+  long last_record = 0;         // UltimoRecord
   std::FILE* handle = nullptr;  // NumeroFile: null = slot closed
   bool writable = false;
   bool text = false;
@@ -54,27 +54,32 @@ class ArchiveFiles {
 // archive's 15,000). A longer one is error 59, as are 0 and fractions.
 inline constexpr long kMaxRecordLength = 32767;
 
-// Whole file and record numbers from the Doubles the callers pass (half to even).
-int file_index(double n);
+// A record number from a number read out of a record (an employee's, a company's, a
+// sector's): rounded half to even as the run-time did; error 6 when out of range.
+long record_number(double r);
+
+// File numbers are the archive numbers 1-600 (archive_numbers.h); a number outside
+// 0-600 is error 9.
 
 // DAMMIFILE$: the name (with_folder false) or suite path of archive file `n`, from the
 // catalogue; sets LUNGHEZZARECORD. The four naming messages end the program.
-std::string DAMMIFILE(Runtime& rt, double n, bool& with_folder);
+std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder);
 // FAIOPEN: opens file n in its slot; the slot's buffer becomes record-length blanks.
 // Returns the record length, 0 when n is not positive.
-double FAIOPEN(Runtime& rt, double n, OpenMode mode = OpenMode::kRead);
+long FAIOPEN(Runtime& rt, int n, OpenMode mode = OpenMode::kRead);
 // FAIOPENIO: opens file n as a text file for line input (0) or output (1).
-void FAIOPENIO(Runtime& rt, double n, TextMode mode);
-// LEGGIREC: reads record r of file n into its slot buffer; 1 when the read went past
-// the end of the file (the unread part of the buffer is filled with blanks), else 0.
-double LEGGIREC(Runtime& rt, double n, double r);
+void FAIOPENIO(Runtime& rt, int n, TextMode mode);
+// LEGGIREC: reads record r of file n into its slot buffer. False when the read went
+// past the end of the file (the suite's routine returned 1 then): the unread part of
+// the buffer is filled with blanks.
+bool LEGGIREC(Runtime& rt, int n, long r);
 // SCRIVIREC: writes the slot buffer (or `record`, when not empty, copied into it) as
 // record r of file n. Changes exactly those bytes of the file.
-void SCRIVIREC(Runtime& rt, double n, double r, const std::string& record = {});
+void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record = {});
 // Line Input on a text slot; false at the end of the file.
-bool LINEINPUT(Runtime& rt, double n, std::string& line);
-void ASSEGNANUMEROFILE(Runtime& rt, double n);
+bool LINEINPUT(Runtime& rt, int n, std::string& line);
+void ASSEGNANUMEROFILE(Runtime& rt, int n);
 // CHIUDIFILE: 0 closes every slot.
-void CHIUDIFILE(Runtime& rt, double n);
+void CHIUDIFILE(Runtime& rt, int n);
 
 }  // namespace mbc

@@ -1,7 +1,6 @@
 #include "foundation/paths.h"
 
 #include <cctype>
-#include <cstdlib>
 
 #include "foundation/cp1252.h"
 
@@ -10,15 +9,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> drive_folder(char letter) {
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  const std::string var = std::string("VERDEMAR_DRIVE_") + upper;
-  if (const char* v = std::getenv(var.c_str()); v != nullptr && *v != '\0') return fs::path(v);
-  if (upper != 'C') return std::nullopt;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
-    return fs::path(data) / "MONTEBRUNO" / "C";
-  const char* home = std::getenv("HOME");
-  return fs::path(home != nullptr ? home : "/") / ".local" / "share" / "MONTEBRUNO" / "C";
+std::optional<fs::path> drive_folder(const DriveMap& drives, char letter) {
+  const auto found =
+      drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (found == drives.end()) return std::nullopt;
+  return found->second;
 }
 
 std::string slashes(std::string_view p) {
@@ -61,9 +56,9 @@ bool is_drive_path(std::string_view p) {
          (p.size() == 2 || p[2] == '\\' || p[2] == '/');
 }
 
-std::optional<fs::path> native_path(std::string_view suite_path) {
+std::optional<fs::path> native_path(const DriveMap& drives, std::string_view suite_path) {
   if (!is_drive_path(suite_path)) return fs::path(slashes(suite_path));
-  auto folder = drive_folder(suite_path[0]);
+  auto folder = drive_folder(drives, suite_path[0]);
   if (!folder) return std::nullopt;
   std::string rest = slashes(suite_path.substr(2));
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
@@ -97,8 +92,8 @@ fs::path find_existing(const fs::path& path) {
   return current;
 }
 
-fs::path resolve_suite_path(std::string_view suite_path) {
-  auto native = native_path(suite_path);
+fs::path resolve_suite_path(const DriveMap& drives, std::string_view suite_path) {
+  auto native = native_path(drives, suite_path);
   if (!native) return fs::path(std::string(suite_path));
   return find_existing(*native);
 }

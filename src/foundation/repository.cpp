@@ -393,7 +393,7 @@ void INIZIALIZZAREPOSITORY(Runtime& rt, std::string_view letter) {
     for (const int file : files) {
       if (!rt.files.is_open(file)) FAIOPEN(rt, file);
       for (long r = 1; r <= kMaxRecords; ++r) {
-        if (LEGGIREC(rt, file, static_cast<double>(r)) == 1) break;
+        if (!LEGGIREC(rt, file, r)) break;
         const auto loaded = read_repository_record(rt.files.buffer(file), l, span);
         if (loaded) dict.entries[static_cast<std::size_t>(base + loaded->number)] = loaded->entry;
       }

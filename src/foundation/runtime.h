@@ -7,21 +7,29 @@
 #include <utility>
 
 #include "foundation/archive_files.h"
+#include "foundation/environment.h"
 #include "foundation/errors.h"
 #include "foundation/interaction.h"
+#include "foundation/paths.h"
 #include "foundation/record_buffers.h"
 #include "foundation/repository_dictionary.h"
 #include "foundation/settings.h"
+#include "foundation/single_instance.h"
 #include "foundation/trace.h"
 
 namespace mbc {
 
 struct Runtime {
-  explicit Runtime(Interaction& interaction) : ui(interaction) {}
+  explicit Runtime(Interaction& interaction, Environment environment = {})
+      : ui(interaction), env(std::move(environment)), instance(env.runtime_dir) {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   Interaction& ui;
+  // The process's environment as the entry point read it.
+  const Environment env;
+  // This run's hold on the single-instance lock.
+  SingleInstance instance;
   std::string NOMEPROGRAMMA = "MBCEDOXLS";
   std::string NOMEPROGETTO = "MBCEDOXLS";
   ProcedureTrace trace;
@@ -34,6 +42,10 @@ struct Runtime {
   // The title of boxes shown with the run-time's default title.
   const std::string& default_title() const { return NOMEPROGRAMMA; }
   void push(std::string_view name) { trace.push(name); }
+  // A suite path ("C:\...", folder + "\" + name) as a native path on this machine.
+  std::filesystem::path resolve(std::string_view suite_path) const {
+    return resolve_suite_path(env.drives, suite_path);
+  }
 };
 
 // The notice that follows the error report: for support staff, not for the user.

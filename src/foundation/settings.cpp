@@ -1,7 +1,6 @@
 #include "foundation/settings.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +11,6 @@
 #include "foundation/errors.h"
 #include "foundation/paths.h"
 #include "foundation/runtime.h"
-#include "foundation/single_instance.h"
 
 namespace mbc {
 namespace {
@@ -24,33 +22,32 @@ constexpr const char* kProgramsPathFile = "C:\\VDSTUDIO\\VDPERPRO.VDP";
 constexpr const char* kTaskFileMb = "C:\\MBSTASK\\MBSTASK.INI";
 constexpr const char* kTaskFileOther = "C:\\VDSTUDIO\\VDCOMUNE.VDP";
 
-bool folder_exists(const std::string& suite_path) {
+bool folder_exists(const Runtime& rt, const std::string& suite_path) {
   if (suite_path.empty()) return false;
-  auto native = native_path(suite_path);
+  auto native = native_path(rt.env.drives, suite_path);
   if (!native) return false;
   std::error_code ec;
   return fs::is_directory(find_existing(*native), ec);
 }
 
 // First line of a text file written on Windows (Windows-1252), without its line end.
-std::string first_line(const std::string& suite_path) {
-  std::ifstream in(resolve_suite_path(suite_path), std::ios::binary);
+std::string first_line(const Runtime& rt, const std::string& suite_path) {
+  std::ifstream in(rt.resolve(suite_path), std::ios::binary);
   std::string line;
   std::getline(in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
-void ensure_single_instance() {
-  if (!acquire_single_instance())
-    throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
+void ensure_single_instance(Runtime& rt) {
+  if (!rt.instance.acquire()) throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
 }
 
 // The folder a path file names, when the file and the folder exist; else empty.
-std::string path_file_folder(const char* path_file) {
-  if (!ESISTEFILE(path_file)) return {};
-  const std::string folder = cp1252_to_utf8(Trim(first_line(path_file)));
-  return folder_exists(folder) ? folder : std::string();
+std::string path_file_folder(const Runtime& rt, const char* path_file) {
+  if (!ESISTEFILE(rt, path_file)) return {};
+  const std::string folder = cp1252_to_utf8(Trim(first_line(rt, path_file)));
+  return folder_exists(rt, folder) ? folder : std::string();
 }
 
 [[noreturn]] void configuration_error(Runtime& rt) {
@@ -62,7 +59,7 @@ void load_task_and_holder(Runtime& rt) {
   Settings& st = rt.settings;
   const std::string task_file =
       Left(cp1252_upper(rt.NOMEPROGRAMMA), 2) == "MB" ? kTaskFileMb : kTaskFileOther;
-  if (ESISTEFILE(task_file)) st.NUMEROTASK = Trim(Left(first_line(task_file), 2));
+  if (ESISTEFILE(rt, task_file)) st.NUMEROTASK = Trim(Left(first_line(rt, task_file), 2));
   FAIOPEN(rt, archive::kHolder);
   LEGGIREC(rt, archive::kHolder, 1);
   st.CODFISCSTUDIO = cp1252_upper(Trim(Mid(rt.files.buffer(archive::kHolder), 31, 11)));
@@ -127,16 +124,9 @@ StoredFolders parse_stored_settings(const std::string& utf8_text) {
   return out;
 }
 
-StoredFolders read_stored_settings() {
-  fs::path base;
-  if (const char* cfg = std::getenv("XDG_CONFIG_HOME"); cfg != nullptr && *cfg != '\0') {
-    base = cfg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr) {
-    base = fs::path(home) / ".config";
-  } else {
-    return {};
-  }
-  std::ifstream in(base / "MONTEBRUNO" / "VERDEMAR.conf", std::ios::binary);
+StoredFolders read_stored_settings(const fs::path& settings_file) {
+  if (settings_file.empty()) return {};
+  std::ifstream in(settings_file, std::ios::binary);
   if (!in) return {};
   std::ostringstream text;
   text << in.rdbuf();
@@ -145,16 +135,17 @@ StoredFolders read_stored_settings() {
 
 void CARICACONFIGURAZIONE(Runtime& rt) {
   rt.push("CARICACONFIGURAZIONE");
-  ensure_single_instance();
+  ensure_single_instance(rt);
   Settings& st = rt.settings;
   StoredFolders stored;
-  if (!st.archives_override || !st.programs_override) stored = read_stored_settings();
+  if (!st.archives_override || !st.programs_override)
+    stored = read_stored_settings(rt.env.settings_file());
   const std::string archives = st.archives_override.value_or(stored.archives);
   const std::string programs = st.programs_override.value_or(stored.programs);
   // A folder named on the command line must exist: falling back silently to the
   // path files would run on an installation the user did not choose.
   for (const auto* chosen : {&st.archives_override, &st.programs_override}) {
-    if (*chosen && !folder_exists(**chosen))
+    if (*chosen && !folder_exists(rt, **chosen))
       end_with_message(rt, "Cartella inesistente: " + utf8_to_cp1252(**chosen), kStyleCritical,
                        "Verdemar");
   }
@@ -163,8 +154,8 @@ void CARICACONFIGURAZIONE(Runtime& rt) {
     // never both from another installation.
     const bool archives_given = st.archives_override.has_value();
     std::string other = archives_given ? programs : archives;
-    if (!folder_exists(other))
-      other = path_file_folder(archives_given ? kProgramsPathFile : kArchivesPathFile);
+    if (!folder_exists(rt, other))
+      other = path_file_folder(rt, archives_given ? kProgramsPathFile : kArchivesPathFile);
     if (other.empty())
       end_with_message(rt, archives_given ? kMissingProgramsMessage : kMissingArchivesMessage,
                        kStyleCritical, "Verdemar");
@@ -173,7 +164,7 @@ void CARICACONFIGURAZIONE(Runtime& rt) {
     load_task_and_holder(rt);
     return;
   }
-  if (!folder_exists(archives) || !folder_exists(programs)) return;
+  if (!folder_exists(rt, archives) || !folder_exists(rt, programs)) return;
   st.PERCORSOARCHIVI = archives;
   if (st.PERCORSOARCHIVI.empty()) return;
   st.PERCORSOPROGRAMMI = programs;
@@ -183,18 +174,21 @@ void CARICACONFIGURAZIONE(Runtime& rt) {
 
 void CARICAPERCORSIVDP(Runtime& rt) {
   rt.push("CARICAPERCORSIVDP");
-  ensure_single_instance();
-  if (!ESISTEFILE(kArchivesPathFile) || !ESISTEFILE(kProgramsPathFile)) configuration_error(rt);
+  ensure_single_instance(rt);
+  if (!ESISTEFILE(rt, kArchivesPathFile) || !ESISTEFILE(rt, kProgramsPathFile))
+    configuration_error(rt);
   Settings& st = rt.settings;
-  st.PERCORSOARCHIVI = cp1252_to_utf8(Trim(first_line(kArchivesPathFile)));
-  if (st.PERCORSOARCHIVI.empty() || !native_path(st.PERCORSOARCHIVI)) configuration_error(rt);
-  st.PERCORSOPROGRAMMI = cp1252_to_utf8(Trim(first_line(kProgramsPathFile)));
-  if (st.PERCORSOPROGRAMMI.empty() || !native_path(st.PERCORSOPROGRAMMI)) configuration_error(rt);
+  st.PERCORSOARCHIVI = cp1252_to_utf8(Trim(first_line(rt, kArchivesPathFile)));
+  if (st.PERCORSOARCHIVI.empty() || !native_path(rt.env.drives, st.PERCORSOARCHIVI))
+    configuration_error(rt);
+  st.PERCORSOPROGRAMMI = cp1252_to_utf8(Trim(first_line(rt, kProgramsPathFile)));
+  if (st.PERCORSOPROGRAMMI.empty() || !native_path(rt.env.drives, st.PERCORSOPROGRAMMI))
+    configuration_error(rt);
   load_task_and_holder(rt);
 }
 
-bool ESISTEFILE(const std::string& suite_path) {
-  auto native = native_path(suite_path);
+bool ESISTEFILE(const Runtime& rt, const std::string& suite_path) {
+  auto native = native_path(rt.env.drives, suite_path);
   if (!native) return false;
   const fs::path p = find_existing(*native);
   std::error_code ec;
@@ -205,7 +199,7 @@ bool ESISTEFILE(const std::string& suite_path) {
 
 void CreaDir(Runtime& rt, const std::string& suite_path) {
   rt.push("CreaDir");
-  const fs::path p = resolve_suite_path(suite_path);
+  const fs::path p = rt.resolve(suite_path);
   std::error_code ec;
   if (fs::create_directory(p, ec)) return;
   const int errnum = ec.value();
@@ -219,10 +213,10 @@ void CreaDir(Runtime& rt, const std::string& suite_path) {
 
 void COPIAFILE(Runtime& rt, const std::string& source, const std::string& destination) {
   rt.push("COPIAFILE");
-  const fs::path from = resolve_suite_path(source);
-  const fs::path to = resolve_suite_path(destination);
+  const fs::path from = rt.resolve(source);
+  const fs::path to = rt.resolve(destination);
   std::error_code ec;
-  if (ESISTEFILE(destination)) fs::remove(to, ec);
+  if (ESISTEFILE(rt, destination)) fs::remove(to, ec);
   if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
     std::error_code probe;
     if (!fs::exists(from, probe)) raise_system_error(kErrFileNotFound, ENOENT, from.string());

@@ -1,6 +1,7 @@
 #pragma once
 // Installation values and the small file-system routines every part uses.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,14 +26,14 @@ struct Settings {
   std::optional<std::string> programs_override;
 };
 
-// Stored settings on this platform: the INI file $XDG_CONFIG_HOME/MONTEBRUNO/VERDEMAR.conf
-// (default ~/.config/...), keys PERCORSOARCHIVI and PERCORSOPROGRAMMI. Empty texts when
-// the file or a key is missing.
+// Stored settings on this platform: an INI file (the environment's settings file,
+// CONFIG/MONTEBRUNO/VERDEMAR.conf), keys PERCORSOARCHIVI and PERCORSOPROGRAMMI. Empty
+// texts when the file or a key is missing.
 struct StoredFolders {
   std::string archives;
   std::string programs;
 };
-StoredFolders read_stored_settings();
+StoredFolders read_stored_settings(const std::filesystem::path& settings_file);
 // Parses the text of such a file (exposed for tests).
 StoredFolders parse_stored_settings(const std::string& utf8_text);
 
@@ -44,7 +45,7 @@ void CARICACONFIGURAZIONE(Runtime& rt);
 // CARICAPERCORSIVDP: folders from the suite's two path files.
 void CARICAPERCORSIVDP(Runtime& rt);
 
-bool ESISTEFILE(const std::string& suite_path);
+bool ESISTEFILE(const Runtime& rt, const std::string& suite_path);
 void CreaDir(Runtime& rt, const std::string& suite_path);
 void COPIAFILE(Runtime& rt, const std::string& source, const std::string& destination);
 void INFORMAZIONIPROGETTO(Runtime& rt);

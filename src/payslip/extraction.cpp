@@ -21,14 +21,14 @@ void set_divisor(RunContext& ctx) {
 
 // Reads the company record into DITX$; false when it is not there whole.
 bool read_company(RunContext& ctx, double company) {
-  const bool whole = LEGGIREC(ctx.rt, archive::kCompanies, company) != 1;
+  const bool whole = LEGGIREC(ctx.rt, archive::kCompanies, record_number(company));
   ctx.rt.buffers[Buffer::DITX] = ctx.rt.files.buffer(archive::kCompanies);
   return whole;
 }
 
 // Reads the employee record into DIPX$; true when it exists.
 bool read_employee(RunContext& ctx, double employee) {
-  const bool exists = LEGGIREC(ctx.rt, archive::kEmployees, employee) != 1;
+  const bool exists = LEGGIREC(ctx.rt, archive::kEmployees, record_number(employee));
   ctx.rt.buffers[Buffer::DIPX] = ctx.rt.files.buffer(archive::kEmployees);
   return exists;
 }
@@ -47,7 +47,7 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
   double previous_company = 0;
   bool company_missing = false;
   for (double counter = 1;; ++counter) {
-    if (LEGGIREC(rt, archive::kExtraction, counter) == 1) break;
+    if (!LEGGIREC(rt, archive::kExtraction, record_number(counter))) break;
     const std::string record = rt.files.buffer(archive::kExtraction);
     if (record == "9999999999") break;
     const double company = Val(Mid(record, 1, 3));
@@ -106,7 +106,7 @@ bool SpuntaEstrazione(RunContext& ctx) {
         skip = true;
         why = "la ditta non ha il codice del settore";
       } else {
-        const bool missing = LEGGIREC(rt, archive::kSectors, sector) == 1;
+        const bool missing = !LEGGIREC(rt, archive::kSectors, record_number(sector));
         rt.buffers[Buffer::SETX] = rt.files.buffer(archive::kSectors);
         if (missing || Left(rt.buffers[Buffer::SETX], 2) == "99") {
           rt.ui.message(

@@ -16,7 +16,7 @@ bool FormulaTable::open(Runtime& rt) {
   if (open_) return true;
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, archive::kFormulas, with_folder);
-  if (!ESISTEFILE(name)) return false;
+  if (!ESISTEFILE(rt, name)) return false;
   FAIOPEN(rt, archive::kFormulas);
   open_ = true;
   return true;
@@ -34,7 +34,7 @@ const Formula& FormulaTable::get(Runtime& rt, int code) {
   auto& slot = cache_[static_cast<std::size_t>(code)];
   if (slot) return *slot;
   Formula& f = slot.emplace();
-  if (LEGGIREC(rt, archive::kFormulas, code) == 1) return f;
+  if (!LEGGIREC(rt, archive::kFormulas, code)) return f;
   f.exists = true;
   // FOTX$ as read; only what the body needs of it is kept.
   const std::string_view r = rt.files.buffer(archive::kFormulas);

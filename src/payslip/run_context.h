@@ -13,7 +13,7 @@
 namespace mbc {
 
 struct RunContext {
-  explicit RunContext(Interaction& ui) : rt(ui) {}
+  explicit RunContext(Interaction& ui, Environment env = {}) : rt(ui, std::move(env)) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 

@@ -16,7 +16,7 @@ bool prepare_and_show(RunContext& ctx, ExportWindowHost& window) {
   if (!LibLeggiDataElaborazione(ctx)) return false;
 
   FAIOPEN(rt, archive::kFixedData);
-  if (LEGGIREC(rt, archive::kFixedData, 1) == 1) {
+  if (!LEGGIREC(rt, archive::kFixedData, 1)) {
     rt.ui.message("Mancano i dati fissi.", kStyleCritical, "Verdemar");
     return false;
   }
@@ -51,7 +51,7 @@ bool LibLeggiDataElaborazione(RunContext& ctx) {
   ws.TipoElab = 0;
   ws.ElabFlagS = false;
   FAIOPEN(rt, archive::kProcessing);
-  if (LEGGIREC(rt, archive::kProcessing, 1) == 1) {
+  if (!LEGGIREC(rt, archive::kProcessing, 1)) {
     rt.ui.busy(false);
     rt.ui.message("Manca data elaborazione.", kStyleCritical, "Verdemar");
     return false;

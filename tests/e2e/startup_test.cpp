@@ -18,8 +18,8 @@
 #include "support/installation.h"
 #include "support/process.h"
 #include "support/repository_files.h"
-#include "support/scoped_env.h"
 #include "support/standard_files.h"
+#include "support/test_environment.h"
 
 namespace mbc {
 namespace {
@@ -177,11 +177,10 @@ TEST_F(StartupTest, CommandLineOverridesWinAndMustExist) {
 TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   test::write_minimal_installation(inst);
   const auto env = inst.environment();
-  test::ScopedEnv scoped;
-  scoped.set("XDG_RUNTIME_DIR", env.at("XDG_RUNTIME_DIR"));
-  ASSERT_TRUE(acquire_single_instance());
+  SingleInstance lock(env.at("XDG_RUNTIME_DIR"));
+  ASSERT_TRUE(lock.acquire());
   const auto r = run();
-  release_single_instance();
+  lock.release();
   std::string name;
   std::getline(std::ifstream("/proc/self/comm"), name);
   EXPECT_EQ(r.status, 1);
@@ -247,7 +246,7 @@ TEST_F(StartupTest, EverythingEscapingAProcedureReachesTheErrorReport) {
   inst.put_record(test::kEmployees, 1, employee);
   inst.put_record(test::kExtraction, 1, test::extraction_record(1, 1, 1));
   inst.put_record(test::kExtraction, 2, "9999999999");
-  test::ScopedEnv env(inst.environment());
+  const Environment env = test::environment_of(inst.environment());
 
   const struct {
     const char* what;
@@ -268,10 +267,9 @@ TEST_F(StartupTest, EverythingEscapingAProcedureReachesTheErrorReport) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::FakeInteraction ui;
-    RunContext ctx(ui);
+    RunContext ctx(ui, env);
     ThrowingWindow window(c.thrower);
     const int status = MAIN(ctx, window);
-    release_single_instance();
     EXPECT_EQ(status, 1);
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[0].text.substr(0, ui.shown[0].text.find('\r')), c.first_line);

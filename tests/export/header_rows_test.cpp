@@ -13,7 +13,7 @@
 #include "support/fake_interaction.h"
 #include "support/repository_files.h"
 #include "support/sample_employee.h"
-#include "support/scoped_env.h"
+#include "support/test_environment.h"
 
 namespace mbc {
 namespace {
@@ -29,7 +29,7 @@ constexpr const char* kOggi = "02/06/2025";
 class HeaderRowsTest : public ::testing::Test {
  protected:
   HeaderRowsTest()
-      : ctx(ui),
+      : ctx(ui, test::environment_of({{"SOURCE_DATE_EPOCH", "1748822400"}})),  // 2025-06-02
         dip(ctx.rt.buffers[Buffer::DIPX]),
         dit(ctx.rt.buffers[Buffer::DITX]),
         fis(ctx.rt.buffers[Buffer::FISX]) {
@@ -190,15 +190,17 @@ TEST_F(HeaderRowsTest, SummaryKindAndCountColumns) {
   EXPECT_EQ(std::count(individual.begin(), individual.end(), ';'), 39);
 }
 
-TEST_F(HeaderRowsTest, ProcessingDateComesFromSourceDateEpoch) {
-  test::ScopedEnv env;
-  env.set("SOURCE_DATE_EPOCH", "1748822400");  // 2025-06-02 00:00:00 UTC
-  EXPECT_EQ(DataOdierna(), "02/06/2025");
+// The date of the run's clock, a fixed one read as UTC (SOURCE_DATE_EPOCH).
+TEST_F(HeaderRowsTest, ProcessingDateComesFromTheRunClock) {
   ASSERT_TRUE(CaricaTestaCedolino(ctx));
   ScriviRigheTesta(ctx, opts);
   EXPECT_NE(ctx.ws.RigaCorrente.find(";05/2025;02/06/2025;"), std::string::npos);
-  env.set("SOURCE_DATE_EPOCH", "86399");
-  EXPECT_EQ(DataOdierna(), "01/01/1970");
+  EXPECT_EQ(DataOdierna(Clock{86399}), "01/01/1970");
+  const auto today = test::environment_of({{"SOURCE_DATE_EPOCH", "86400"}}).clock;
+  EXPECT_EQ(DataOdierna(today), "02/01/1970");
+  for (const char* not_a_time : {"", "-5", "12abc", "99999999999999999999"})
+    EXPECT_FALSE(test::environment_of({{"SOURCE_DATE_EPOCH", not_a_time}}).clock.utc())
+        << not_a_time;
 }
 
 }  // namespace

@@ -46,11 +46,11 @@ TEST_F(ArchiveFilesTest, ReadsRecordsByNumberAndReportsTheEnd) {
   for (int r = 1; r <= 5; ++r) inst.put_record(3, r, "RECORD" + std::to_string(r));
   EXPECT_EQ(FAIOPEN(rt, 3), 120);
   EXPECT_EQ(rt.files.buffer(3), std::string(120, ' '));
-  EXPECT_EQ(LEGGIREC(rt, 3, 5), 0);  // bytes 481-600: the last whole record
+  EXPECT_TRUE(LEGGIREC(rt, 3, 5));  // bytes 481-600: the last whole record
   EXPECT_EQ(rt.files.buffer(3).substr(0, 7), "RECORD5");
   EXPECT_EQ(rt.files.buffer(3).size(), 120u);
   EXPECT_EQ(rt.files.slot(3).last_record, 5);
-  EXPECT_EQ(LEGGIREC(rt, 3, 6), 1);
+  EXPECT_FALSE(LEGGIREC(rt, 3, 6));
   EXPECT_EQ(rt.files.buffer(3), std::string(120, ' '));
   EXPECT_EQ(rt.trace.slot(rt.trace.index()), "LEGGIREC (3-6)");
 }
@@ -59,7 +59,7 @@ TEST_F(ArchiveFilesTest, PartialLastRecordIsFilledWithBlanks) {
   inst.declare_file(4, "CORTO.DAT", 10);
   std::ofstream(inst.archives() / "CORTO.DAT", std::ios::binary) << "ABCDEFGHIJKLM";
   FAIOPEN(rt, 4);
-  EXPECT_EQ(LEGGIREC(rt, 4, 2), 1);
+  EXPECT_FALSE(LEGGIREC(rt, 4, 2));
   EXPECT_EQ(rt.files.buffer(4), "KLM       ");
 }
 

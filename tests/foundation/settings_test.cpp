@@ -13,8 +13,8 @@
 #include "support/fake_interaction.h"
 #include "support/installation.h"
 #include "support/process.h"
-#include "support/scoped_env.h"
 #include "support/standard_files.h"
+#include "support/test_environment.h"
 
 namespace mbc {
 namespace {
@@ -46,14 +46,19 @@ TEST(StoredSettings, ReadsTheTwoKeysAsQtWritesThem) {
 }
 
 TEST(SuitePaths, DrivesAndSeparators) {
-  test::ScopedEnv env;
-  env.set("VERDEMAR_DRIVE_C", "/drive/c");
-  env.set("VERDEMAR_DRIVE_E", "/mnt/e");
-  env.unset("VERDEMAR_DRIVE_D");
-  EXPECT_EQ(native_path("C:\\VDSTUDIO\\VDPERARK.VDP"), fs::path("/drive/c/VDSTUDIO/VDPERARK.VDP"));
-  EXPECT_EQ(native_path("e:\\ARC"), fs::path("/mnt/e/ARC"));
-  EXPECT_EQ(native_path("D:\\ARC"), std::nullopt);
-  EXPECT_EQ(native_path("/srv/arc\\VDBASE.DAT"), fs::path("/srv/arc/VDBASE.DAT"));
+  const DriveMap drives =
+      test::environment_of({{"VERDEMAR_DRIVE_C", "/drive/c"}, {"VERDEMAR_DRIVE_E", "/mnt/e"}})
+          .drives;
+  EXPECT_EQ(native_path(drives, "C:\\VDSTUDIO\\VDPERARK.VDP"),
+            fs::path("/drive/c/VDSTUDIO/VDPERARK.VDP"));
+  EXPECT_EQ(native_path(drives, "e:\\ARC"), fs::path("/mnt/e/ARC"));
+  EXPECT_EQ(native_path(drives, "D:\\ARC"), std::nullopt);
+  EXPECT_EQ(native_path(drives, "/srv/arc\\VDBASE.DAT"), fs::path("/srv/arc/VDBASE.DAT"));
+  // Drive C without its variable: the user's data folder.
+  EXPECT_EQ(native_path(test::environment_of({{"HOME", "/home/u"}}).drives, "C:\\X"),
+            fs::path("/home/u/.local/share/MONTEBRUNO/C/X"));
+  EXPECT_EQ(native_path(test::environment_of({{"XDG_DATA_HOME", "/d"}}).drives, "C:"),
+            fs::path("/d/MONTEBRUNO/C"));
   EXPECT_EQ(join_suite_path("/srv/arc", "VDBASE.DAT"), "/srv/arc\\VDBASE.DAT");
 }
 
@@ -132,21 +137,19 @@ TEST(Configuration, TaskNumberAndHolderFiscalCodeComeFromTheirFiles) {
   // Characters 31-41 are the fiscal code; 30 and 42 are there to be left out.
   inst.put_record(test::kHolder, 1, std::string(29, 'N') + "Q" + " ab1234567z" + "W");
   inst.put_task_file("7 POSTAZIONE");
-  test::ScopedEnv env(inst.environment());
+  const Environment env = test::environment_of(inst.environment());
   {
     test::FakeInteraction ui;
-    Runtime rt(ui);
+    Runtime rt(ui, env);
     CARICACONFIGURAZIONE(rt);
-    release_single_instance();
     EXPECT_EQ(rt.settings.PERCORSOARCHIVI, inst.archives().string());
     EXPECT_EQ(rt.settings.CODFISCSTUDIO, "AB1234567Z");
     EXPECT_EQ(rt.settings.NUMEROTASK, "7");
   }
   fs::remove(inst.drive_c() / "MBSTASK" / "MBSTASK.INI");
   test::FakeInteraction ui;
-  Runtime rt(ui);
+  Runtime rt(ui, env);
   CARICACONFIGURAZIONE(rt);
-  release_single_instance();
   EXPECT_EQ(rt.settings.NUMEROTASK, "");
 }
 
@@ -162,8 +165,8 @@ TEST(FileRoutines, CreaDirAndCopiaFile) {
 
   std::ofstream(root / "a.txt") << "nuovo";
   std::ofstream(root / "b.txt") << "vecchio contenuto";
-  EXPECT_TRUE(ESISTEFILE((root / "b.txt").string()));
-  EXPECT_FALSE(ESISTEFILE((root / "DATACEDO").string()));  // a folder is not a file
+  EXPECT_TRUE(ESISTEFILE(rt, (root / "b.txt").string()));
+  EXPECT_FALSE(ESISTEFILE(rt, (root / "DATACEDO").string()));  // a folder is not a file
   COPIAFILE(rt, (root / "a.txt").string(), (root / "b.txt").string());
   std::ifstream in(root / "b.txt");
   std::string content;

@@ -1,6 +1,6 @@
 // The main of every test program: Google Test with two guards around each test.
-// - The environment: a test that sets a variable puts it back (test::ScopedEnv), also
-//   when an assertion returns early; a test that leaves one changed fails.
+// - The environment: the program reads it only at its entry points, and tests hand a
+//   run its own (test::environment_of); a test that leaves a variable changed fails.
 // - The temporary folder: the tests run with TMPDIR on a private folder that must be
 //   empty when the last test has ended; whatever a test leaves there fails the run.
 #include <gtest/gtest.h>

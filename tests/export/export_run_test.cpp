@@ -1,0 +1,140 @@
+// A whole run in this process, start-up to written files, driven as the windows drive
+// it: what the run takes from its surroundings, and how it ends when something fails
+// inside it.
+
+#include "export/export_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "export/export_window.h"
+#include "foundation/scope_exit.h"
+#include "payslip/startup.h"
+#include "support/demo_installation.h"
+#include "support/fake_interaction.h"
+#include "support/installation.h"
+#include "support/process.h"
+#include "support/row_columns.h"
+#include "support/test_environment.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The export window with its defaults and "Crea File Cedolino" pressed once.
+class ExportingHost : public ExportWindowHost {
+ public:
+  bool show_modal(RunContext& ctx) override {
+    ExportWindow window(ctx);
+    OnUnwind keep_report([&] { report = window.report; });
+    window.Form_Load();
+    window.optTipoStampa_Click(kind);
+    window.cmdSalvaCedo_Click();
+    report = window.report;
+    window.Form_Unload();
+    return window.Uscita;
+  }
+
+  int kind = 0;
+  ExportReport report;
+};
+
+std::vector<fs::path> files_in(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Two runs in one process, each with its own clock, drives and settings folder: each
+// writes its own installation's files with its own date, whatever the process's
+// environment says.
+TEST(ExportRun, TakesClockDrivesAndFoldersOnlyFromItsRunContext) {
+  const test::TempDir dir("mbc-two-runs");
+  const struct {
+    const char* name;
+    const char* epoch;
+    const char* date;
+    bool on_drive_e;  // the settings name the folders on drive E
+  } runs[] = {{"uno", "1748822400", "02/06/2025", false},
+              {"due", "1765497600", "12/12/2025", true}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    test::Installation inst(dir.path() / r.name);
+    test::DemoSpec spec;
+    spec.employees = 3;
+    spec.companies = 1;
+    test::write_demo_installation(inst, spec);
+    auto vars = inst.environment();
+    vars["SOURCE_DATE_EPOCH"] = r.epoch;
+    if (r.on_drive_e) {
+      inst.put_stored_settings("E:/ARCHIVI", "E:/PROGRAMMI");
+      vars["VERDEMAR_DRIVE_E"] = inst.root().string();
+    }
+    test::FakeInteraction ui;
+    ui.answers = {true};
+    RunContext ctx(ui, test::environment_of(vars));
+    ExportingHost host;
+    ASSERT_EQ(MAIN(ctx, host), 0) << ::testing::PrintToString(ui.texts());
+    ASSERT_EQ(host.report.files.size(), 1u);
+    const fs::path file = inst.programs() / "DATACEDO" / host.report.files[0].name;
+    const auto lines = test::lines_of(test::read_file(file));
+    ASSERT_EQ(lines.size(), 4u);  // the titles and three employees
+    EXPECT_NE(lines[1].find(std::string(";") + r.date + ";"), std::string::npos);
+  }
+}
+
+// The person's side of the run fails inside the export (here the progress display):
+// the error report names the procedure, the program ends with status 1, the file
+// already finished stays and is reported, the one being written is given up.
+class FailingProgress : public test::FakeInteraction {
+ public:
+  void progress(long done, long total, std::string_view company) override {
+    FakeInteraction::progress(done, total, company);
+    if (done == fail_at) throw std::runtime_error("display lost");
+  }
+  long fail_at = 0;
+};
+
+TEST(ExportRun, AnUnexpectedExceptionInsideTheRunEndsInTheErrorReport) {
+  const test::TempDir dir("mbc-run-fails");
+  test::Installation inst(dir.path());
+  test::DemoSpec spec;
+  spec.employees = 4;
+  spec.companies = 2;
+  test::write_demo_installation(inst, spec);
+  FailingProgress ui;
+  ui.answers = {true};
+  ui.fail_at = 4;  // the last employee, in the second company's file
+  RunContext ctx(ui, test::environment_of(inst.environment()));
+  ExportingHost host;
+  host.kind = 1;  // one summary file per company
+  EXPECT_EQ(MAIN(ctx, host), 1);
+
+  const auto texts = ui.texts();
+  ASSERT_GE(texts.size(), 4u);
+  const std::string& error = texts[texts.size() - 3];
+  EXPECT_EQ(error.substr(0, error.find('\r')), "Errore 51 Errore interno (display lost)");
+  EXPECT_NE(error.find("\r\nCREARIGADIPENDENTE\r\n"), std::string::npos) << error;
+  EXPECT_EQ(texts[texts.size() - 2],
+            "CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\r\nLANCIARE RIPRISTINO TASK");
+  EXPECT_EQ(texts.back().substr(0, texts.back().find(':')),
+            "Creazione interrotta dopo 1 file scritti");
+  ASSERT_EQ(host.report.files.size(), 1u);
+  EXPECT_TRUE(host.report.abandoned);
+  EXPECT_FALSE(host.report.completed);
+  // The finished file and the installation's lock file; no temporary file is left.
+  const auto left = files_in(inst.programs() / "DATACEDO");
+  EXPECT_NE(std::find(left.begin(), left.end(), fs::path(host.report.files[0].name)), left.end());
+  for (const auto& f : left) EXPECT_EQ(f.string().find(".tmp"), std::string::npos) << f;
+}
+
+}  // namespace
+}  // namespace mbc
