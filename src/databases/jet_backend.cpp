@@ -21,6 +21,7 @@
 
 #include "databases/backend.h"
 #include "databases/jet_check.h"
+#include "databases/jet_page_stream.h"
 #include "databases/jet_text.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -132,6 +133,10 @@ class JetBackend final : public Backend {
     QuietStderr quiet;
     mdb_ = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!mdb_) unrecognised(this->label(), "illeggibile");
+    if (std::FILE* pages = open_page_stream(::fileno(mdb_->f->stream))) {
+      std::fclose(mdb_->f->stream);
+      mdb_->f->stream = pages;
+    }
     mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
     mdb_set_bind_size(mdb_, kShortBindSize);

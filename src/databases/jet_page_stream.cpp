@@ -1,0 +1,133 @@
+#include "databases/jet_page_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace mbc::db {
+
+#if defined(__GLIBC__)
+namespace {
+
+// 64 blocks of 64 KiB: 4 MiB, whatever the file's size. A block is 16 Jet 4 pages; the
+// pages of a stored record and of the next one mostly fall in the same few blocks.
+constexpr std::int64_t kBlock = 64 * 1024;
+constexpr std::size_t kBlocks = 64;
+
+struct Block {
+  std::int64_t number = -1;
+  std::uint64_t used = 0;  // for replacing the least recently used
+  std::size_t length = 0;
+  std::vector<char> bytes;
+};
+
+struct PageSource {
+  int fd = -1;
+  std::int64_t size = 0;
+  std::int64_t position = 0;
+  std::uint64_t clock = 0;
+  std::array<Block, kBlocks> blocks;
+
+  ~PageSource() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // The block holding `number`, read when it is not held; null on a read error.
+  const Block* block(std::int64_t number) {
+    Block* oldest = &blocks[0];
+    for (Block& b : blocks) {
+      if (b.number == number) {
+        b.used = ++clock;
+        return &b;
+      }
+      if (b.used < oldest->used) oldest = &b;
+    }
+    oldest->bytes.resize(static_cast<std::size_t>(kBlock));
+    std::size_t got = 0;
+    while (got < oldest->bytes.size()) {
+      const ssize_t n = ::pread(fd, oldest->bytes.data() + got, oldest->bytes.size() - got,
+                                number * kBlock + static_cast<std::int64_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        oldest->number = -1;
+        return nullptr;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    oldest->number = number;
+    oldest->length = got;
+    oldest->used = ++clock;
+    return oldest;
+  }
+};
+
+ssize_t read_pages(void* cookie, char* out, std::size_t wanted) {
+  auto* s = static_cast<PageSource*>(cookie);
+  std::size_t done = 0;
+  while (done < wanted && s->position < s->size) {
+    const Block* b = s->block(s->position / kBlock);
+    if (b == nullptr) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    const auto at = static_cast<std::size_t>(s->position % kBlock);
+    if (at >= b->length) break;  // the file ended early (it shrank after it was opened)
+    const std::size_t n = std::min(wanted - done, b->length - at);
+    std::memcpy(out + done, b->bytes.data() + at, n);
+    done += n;
+    s->position += static_cast<std::int64_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int seek_pages(void* cookie, off64_t* offset, int whence) {
+  auto* s = static_cast<PageSource*>(cookie);
+  std::int64_t base = 0;
+  if (whence == SEEK_CUR) base = s->position;
+  if (whence == SEEK_END) base = s->size;
+  const std::int64_t target = base + *offset;
+  if (target < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  s->position = target;
+  *offset = target;
+  return 0;
+}
+
+int close_pages(void* cookie) {
+  delete static_cast<PageSource*>(cookie);
+  return 0;
+}
+
+}  // namespace
+
+std::FILE* open_page_stream(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return nullptr;
+  auto source = std::make_unique<PageSource>();
+  source->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (source->fd < 0) return nullptr;
+  source->size = st.st_size;
+  const cookie_io_functions_t functions{read_pages, nullptr, seek_pages, close_pages};
+  std::FILE* stream = ::fopencookie(source.get(), "rb", functions);
+  if (stream == nullptr) return nullptr;
+  source.release();  // the stream owns it now: fclose frees it
+  return stream;
+}
+
+#else
+
+std::FILE* open_page_stream(int) {
+  return nullptr;
+}
+
+#endif
+
+}  // namespace mbc::db
