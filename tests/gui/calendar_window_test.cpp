@@ -42,7 +42,7 @@ int shown_days(const QDialog& w) {
 class CalendarWindowTest : public QObject {
   Q_OBJECT
 
- private slots:
+ private Q_SLOTS:
   void initialState_data();
   void initialState();
   void controlsAndCaptions();

@@ -3,9 +3,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
+
+#include "gui/window_geometry.h"
 
 namespace mbc {
 
@@ -58,10 +58,8 @@ FrmMioCalendarioMBS::FrmMioCalendarioMBS(std::string& data_calendario, TodayCloc
   setObjectName(QString::fromUtf8(CalendarWindow::kName));
   setWindowTitle(QString::fromUtf8(CalendarWindow::kCaption));
   setModal(true);
-  setFixedSize(CalendarWindow::kWidthTwips / CalendarWindow::kTwipsPerPixel,
-               CalendarWindow::kHeightTwips / CalendarWindow::kTwipsPerPixel);
   build_controls();
-  centre_on_screen();
+  place_window(*this, CalendarWindow::kWidthTwips, CalendarWindow::kHeightTwips);
   form_.Form_Load();
   show_state();
 }
@@ -114,13 +112,6 @@ void FrmMioCalendarioMBS::build_controls() {
 
   connect(Combo1_, &QComboBox::currentIndexChanged, this, [this] { combo_changed(true); });
   connect(Combo2_, &QComboBox::currentTextChanged, this, [this] { combo_changed(false); });
-}
-
-void FrmMioCalendarioMBS::centre_on_screen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect s = screen->geometry();
-  move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
 }
 
 void FrmMioCalendarioMBS::show_state() {

@@ -34,7 +34,6 @@ class FrmMioCalendarioMBS : public QDialog {
 
  private:
   void build_controls();
-  void centre_on_screen();
   void show_state();
   void combo_changed(bool month);
 

@@ -1,0 +1,119 @@
+#include "export/gui/run_report_dialog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace mbc {
+namespace {
+
+QString qt(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+QString one_line(QString text) {
+  return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+}
+
+}  // namespace
+
+QStringList report_lines(const ExportReport& report, const std::vector<QString>& warnings) {
+  QStringList out;
+  if (report.abandoned) out << QStringLiteral("Creazione interrotta.");
+  if (report.files.empty()) {
+    out << QStringLiteral("Nessun file scritto.");
+  } else {
+    out << QStringLiteral("File scritti:");
+    for (const auto& f : report.files)
+      out << QStringLiteral("  %1: %2 righe").arg(qt(f.name)).arg(f.rows);
+  }
+  for (const auto& f : report.earlier_files)
+    out << QStringLiteral("  resta %1 di un'esecuzione precedente").arg(qt(f));
+  if (!report.skipped.empty()) {
+    out << QString() << QStringLiteral("Dipendenti esclusi (%1):").arg(report.skipped.size());
+    for (const auto& s : report.skipped) {
+      QString who = qt(s.who.code);
+      if (!s.who.name.empty()) who += QLatin1Char(' ') + qt(s.who.name);
+      out << QStringLiteral("  %1 (ditta %2): %3").arg(who, qt(s.who.company), qt(s.reason));
+    }
+  }
+  if (!report.notes.empty() || !report.not_written.empty() || !report.removed_temporaries.empty()) {
+    out << QString() << QStringLiteral("Note:");
+    for (const auto& n : report.notes) out << QStringLiteral("  ") + qt(n);
+    for (const auto& f : report.not_written)
+      out << QStringLiteral("  non scritto %1: nessuna riga di dipendente").arg(qt(f));
+    for (const auto& f : report.removed_temporaries)
+      out << QStringLiteral("  rimosso %1: file temporaneo di un'esecuzione interrotta").arg(qt(f));
+  }
+  if (!warnings.empty()) {
+    out << QString() << QStringLiteral("Avvisi (%1):").arg(warnings.size());
+    for (const auto& w : warnings) out << QStringLiteral("  ") + one_line(w);
+  }
+  return out;
+}
+
+std::function<bool(const QUrl&)>& RunReportDialog::folder_opener() {
+  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+  };
+  return opener;
+}
+
+RunReportDialog::RunReportDialog(const QString& closing_message, const ExportReport& report,
+                                 const std::vector<QString>& warnings, std::filesystem::path folder,
+                                 QWidget* parent)
+    : QDialog(parent), folder_(std::move(folder)) {
+  setObjectName(QStringLiteral("run_report"));
+  setWindowTitle(QString::fromUtf8(kTitle));
+  setModal(true);
+  resize(600, 380);
+
+  auto* icon = new QLabel(this);
+  const QStyle::StandardPixmap kind =
+      report.abandoned ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
+  icon->setPixmap(style()->standardIcon(kind).pixmap(32, 32));
+  auto* message = new QLabel(closing_message, this);
+  message->setObjectName(QStringLiteral("message"));
+  message->setWordWrap(true);
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon, 0, Qt::AlignTop);
+  top->addWidget(message, 1);
+
+  auto* details = new QPlainTextEdit(this);
+  details->setObjectName(QStringLiteral("details"));
+  details->setReadOnly(true);
+  details->setLineWrapMode(QPlainTextEdit::NoWrap);
+  details->setPlainText(report_lines(report, warnings).join(QLatin1Char('\n')));
+
+  auto* open = new QPushButton(QStringLiteral("Apri cartella"), this);
+  open->setObjectName(QStringLiteral("open_folder"));
+  open->setToolTip(QString::fromStdString(folder_.string()));
+  open->setAutoDefault(false);
+  std::error_code ec;
+  open->setEnabled(std::filesystem::is_directory(folder_, ec));
+  connect(open, &QPushButton::clicked, this, &RunReportDialog::open_folder);
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(open);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(details, 1);
+  layout->addLayout(buttons);
+}
+
+void RunReportDialog::open_folder() {
+  folder_opener()(QUrl::fromLocalFile(QString::fromStdString(folder_.string())));
+}
+
+}  // namespace mbc

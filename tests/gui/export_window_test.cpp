@@ -1,0 +1,581 @@
+// The export window as the user meets it, started by start-up on a generated
+// installation: widgets found by their names, clicked and typed into, the message boxes
+// answered by the test, on the offscreen platform.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QtTest>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "calendar/gui/frm_mio_calendario_mbs.h"
+#include "export/gui/frm_cedo_stp_xls.h"
+#include "export/gui/run_report_dialog.h"
+#include "foundation/errors.h"
+#include "foundation/single_instance.h"
+#include "gui/qt_interaction.h"
+#include "gui/window_host.h"
+#include "support/demo_installation.h"
+#include "support/process.h"
+#include "support/repository_files.h"
+#include "support/scoped_env.h"
+#include "support/standard_files.h"
+#include "when_shown.h"
+
+namespace mbc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class W = QWidget>
+W* child(QWidget& w, const char* name) {
+  auto* found = w.findChild<W*>(QString::fromUtf8(name));
+  if (!found) qFatal("no %s", name);
+  return found;
+}
+
+// The interaction with the boxes answered by the test, and a look at the window each
+// time the run lets the window breathe.
+class ScriptedInteraction : public QtInteraction {
+ public:
+  ScriptedInteraction() {
+    answer_provider = [this](const MessageBoxRequest& box) {
+      boxes.push_back(box);
+      if (on_box) on_box(box);
+      if (!box.question || answers.empty()) return false;
+      const bool a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+  }
+  void yield() override {
+    if (on_yield) on_yield();
+    QtInteraction::yield();
+  }
+
+  std::vector<MessageBoxRequest> boxes;
+  std::deque<bool> answers;
+  std::function<void(const MessageBoxRequest&)> on_box;
+  std::function<void()> on_yield;
+};
+
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::directory_iterator(dir))
+    out[e.path().filename().string()] = test::read_file(e.path());
+  return out;
+}
+
+}  // namespace
+
+class ExportWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void cleanup();
+
+  void initialState_data();
+  void initialState();
+  void controlsAndCaptions();
+  void kindOptionsAndCheckBoxes();
+  void calendarButtonsFillThePeriodBoxes();
+  void ctrlShiftPShowsTheProjectInformation();
+  void periodRefusedKeepsTheWindowOpen_data();
+  void periodRefusedKeepsTheWindowOpen();
+  void declinedConfirmationWritesNothing();
+  void wholeExportWritesWhatTheCommandLineWrites_data();
+  void wholeExportWritesWhatTheCommandLineWrites();
+  void errorInARunEndsTheProgramWithTheErrorReport_data();
+  void errorInARunEndsTheProgramWithTheErrorReport();
+
+ private:
+  // Start-up on the installation, the window driven by `script`; MAIN's status.
+  int run_window(const std::function<void(FrmCedoStpXLS&)>& script);
+  fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
+
+  std::unique_ptr<test::TempDir> demo_;
+  std::unique_ptr<test::TempDir> root_;
+  std::unique_ptr<test::Installation> inst;
+  std::unique_ptr<test::ScopedEnv> env_;
+  std::unique_ptr<ScriptedInteraction> ui;
+};
+
+void ExportWindowTest::initTestCase() {
+  demo_ = std::make_unique<test::TempDir>("mbc-gui-demo");
+  test::Installation demo(demo_->path());
+  test::DemoSpec spec;
+  spec.employees = 12;
+  test::write_demo_installation(demo, spec);
+}
+
+void ExportWindowTest::cleanupTestCase() {
+  demo_.reset();
+}
+
+void ExportWindowTest::init() {
+  root_ = std::make_unique<test::TempDir>("mbc-gui-export");
+  fs::copy(demo_->path(), root_->path(), fs::copy_options::recursive);
+  inst = std::make_unique<test::Installation>(root_->path());
+  // The catalogue as the fixture builder knows it, to change records; the copy's own
+  // folders, not the template's.
+  test::declare_standard_files(*inst);
+  test::RepositoryFiles::standard().write(*inst);
+  inst->put_stored_settings(inst->archives().string(), inst->programs().string());
+  auto vars = inst->environment();
+  vars["SOURCE_DATE_EPOCH"] = "1765497600";
+  env_ = std::make_unique<test::ScopedEnv>(vars);
+  ui = std::make_unique<ScriptedInteraction>();
+}
+
+void ExportWindowTest::cleanup() {
+  release_single_instance();
+  ui.reset();
+  env_.reset();
+  inst.reset();
+  root_.reset();
+}
+
+int ExportWindowTest::run_window(const std::function<void(FrmCedoStpXLS&)>& script) {
+  RunContext ctx(*ui);
+  QtWindowHost host(*ui);
+  host.on_shown = [&script](FrmCedoStpXLS& w) {
+    script(w);
+    // A failed check returns early: the window must still go.
+    if (w.isVisible()) w.cmdChiudi_Click();
+  };
+  return MAIN(ctx, host);
+}
+
+void ExportWindowTest::initialState_data() {
+  QTest::addColumn<char>("kind");
+  QTest::addColumn<QString>("label2");
+  QTest::newRow("normal month") << '1' << "MM NORMALE";
+  QTest::newRow("additional month") << '0' << "MM AGGIUNTIVA";
+}
+
+void ExportWindowTest::initialState() {
+  QFETCH(char, kind);
+  QFETCH(QString, label2);
+  inst->put_record(test::kProcessing, 1, test::processing_record("31032017", kind));
+  bool shown = false;
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    shown = true;
+    QCOMPARE(child<QLineEdit>(w, "txtmmaaced")->text(), QStringLiteral("03/2017"));
+    QCOMPARE(child<QLineEdit>(w, "txtmmaapres")->text(), QStringLiteral("03/2017"));
+    QCOMPARE(child<QLabel>(w, "LabPeri_1")->text(), QStringLiteral("03/2017"));
+    QCOMPARE(child<QLabel>(w, "LabPeri_2")->text(), label2);
+    QVERIFY(child<QRadioButton>(w, "optTipoStampa_0")->isChecked());
+    QCOMPARE(child<QLineEdit>(w, "txtriepilogo")->text(), QString());
+    QVERIFY(!child<QLineEdit>(w, "txtriepilogo")->isEnabled());
+    QVERIFY(!child<QCheckBox>(w, "CheckMMAGG")->isChecked());
+    QVERIFY(!child<QCheckBox>(w, "Chkmensilizzato")->isChecked());
+    QVERIFY(child<QCheckBox>(w, "ChkVirgola")->isChecked());
+    QVERIFY(!child(w, "progress")->isVisible());
+    const ExportOptions& o = w.core().opts;
+    QCOMPARE(o.txtmmaaced, std::string("03/2017"));
+    QCOMPARE(int(o.TipoStampaScelto), 0);
+    QVERIFY(o.ChkVirgola && !o.CheckMMAGG && !o.Chkmensilizzato && !o.Uscita);
+    QTest::mouseClick(child(w, "cmdChiudi"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+  });
+  QVERIFY(shown);
+  QCOMPARE(status, 0);
+  QVERIFY(ui->boxes.empty());
+}
+
+void ExportWindowTest::controlsAndCaptions() {
+  run_window([](FrmCedoStpXLS& w) {
+    QCOMPARE(w.objectName(), QStringLiteral("frmCedoStpXLS"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Creazione file Cedolino XLS"));
+    QCOMPARE(w.size(), QSize(672, 308));  // 10080 x 4620 twips
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(w.pos(), QPoint(screen.x() + (screen.width() - 672) / 2,
+                             screen.y() + (screen.height() - 308) / 2));
+    const struct {
+      const char* name;
+      const char* text;
+    } captions[] = {
+        {"Label9", "Selezionare Data Cedolino e Presenze"},
+        {"lblmmaaced", "Cedolino"},
+        {"lblmmaapres", "Presenze"},
+        {"LabPeri_0", "Periodo corrente in elaborazione"},
+        {"Label1", "Descrizione"},
+        {"Label5", "Riepilogo"},
+        {"Label6", "Cedolino"},
+        {"optTipoStampa_0", "Individuale"},
+        {"optTipoStampa_1", "Ditta"},
+        {"optTipoStampa_2", "Sottoditta"},
+        {"optTipoStampa_3", "Reparto"},
+        {"CheckMMAGG", "Cedolino MM Aggiuntiva NO"},
+        {"Chkmensilizzato", "Usa la P di presenza al posto delle ore"},
+        {"ChkVirgola", "Usa come separatore decimale la virgola al posto del punto"},
+        {"cmdSalvaCedo", "Crea File Cedolino"},
+        {"cmdChiudi", "&Uscita"},
+    };
+    for (const auto& c : captions) {
+      QWidget* widget = child(w, c.name);
+      const QString text = widget->property("text").toString();
+      QVERIFY2(text == QString::fromUtf8(c.text), c.name);
+    }
+    QCOMPARE(child<QGroupBox>(w, "fraTipoStampa")->title(), QStringLiteral("Tipo stampa"));
+    QCOMPARE(child(w, "cmdChiudi")->toolTip(), QStringLiteral("Chiudi"));
+    for (const char* name : {"Frame1", "Frame2", "Line3"}) QVERIFY2(child(w, name), name);
+    for (const char* name : {"txtmmaaced", "txtmmaapres"}) {
+      auto* box = child<QLineEdit>(w, name);
+      QCOMPARE(box->maxLength(), 7);
+      QCOMPARE(box->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+      QCOMPARE(box->toolTip(), QStringLiteral("mm/aaaa"));
+    }
+    for (const char* name : {"CmdCalend_0", "CmdCalend_1", "cmdSalvaCedo", "cmdChiudi"})
+      QVERIFY2(!child<QToolButton>(w, name)->icon().isNull(), name);
+  });
+}
+
+void ExportWindowTest::kindOptionsAndCheckBoxes() {
+  run_window([](FrmCedoStpXLS& w) {
+    auto* riepilogo = child<QLineEdit>(w, "txtriepilogo");
+    QTest::mouseClick(child(w, "optTipoStampa_1"), Qt::LeftButton);
+    QCOMPARE(riepilogo->text(), QStringLiteral("RIEPILOGO PER DITTA"));
+    QVERIFY(riepilogo->isEnabled());
+    QCOMPARE(int(w.core().opts.TipoStampaScelto), 1);
+    QTest::mouseClick(child(w, "optTipoStampa_0"), Qt::LeftButton);
+    QCOMPARE(riepilogo->text(), QStringLiteral("RIEPILOGO PER DITTA"));  // stays
+    QVERIFY(!riepilogo->isEnabled());
+    QCOMPARE(int(w.core().opts.TipoStampaScelto), 0);
+    QTest::mouseClick(child(w, "optTipoStampa_2"), Qt::LeftButton);
+    QCOMPARE(riepilogo->text(), QStringLiteral("RIEPILOGO PER SOTTODITTA"));
+    QVERIFY(child<QRadioButton>(w, "optTipoStampa_2")->isChecked());
+    QVERIFY(!child<QRadioButton>(w, "optTipoStampa_0")->isChecked());
+
+    auto* extra = child<QCheckBox>(w, "CheckMMAGG");
+    QTest::mouseClick(extra, Qt::LeftButton);
+    QCOMPARE(extra->text(), QStringLiteral("Cedolino MM Aggiuntiva SI"));
+    QVERIFY(w.core().opts.CheckMMAGG);
+    QTest::mouseClick(extra, Qt::LeftButton);
+    QCOMPARE(extra->text(), QStringLiteral("Cedolino MM Aggiuntiva NO"));
+    QVERIFY(!w.core().opts.CheckMMAGG);
+    QTest::mouseClick(child(w, "Chkmensilizzato"), Qt::LeftButton);
+    QVERIFY(w.core().opts.Chkmensilizzato);
+    QTest::mouseClick(child(w, "ChkVirgola"), Qt::LeftButton);
+    QVERIFY(!w.core().opts.ChkVirgola);
+
+    // The period boxes take at most seven characters, as typed.
+    auto* payslip = child<QLineEdit>(w, "txtmmaaced");
+    payslip->selectAll();
+    QTest::keyClicks(payslip, "06/20161");
+    QCOMPARE(payslip->text(), QStringLiteral("06/2016"));
+    QCOMPARE(w.core().opts.txtmmaaced, std::string("06/2016"));
+    auto* attendance = child<QLineEdit>(w, "txtmmaapres");
+    attendance->selectAll();
+    QTest::keyClicks(attendance, "5/2017");
+    QCOMPARE(w.core().opts.txtmmaapres, std::string("5/2017"));
+  });
+}
+
+void ExportWindowTest::calendarButtonsFillThePeriodBoxes() {
+  run_window([](FrmCedoStpXLS& w) {
+    w.today = [] { return CalendarDate{18, 3, 2019}; };
+    QString start;
+    test::when_shown<FrmMioCalendarioMBS>([&start](FrmMioCalendarioMBS& c) {
+      start = child<QComboBox>(c, "Combo1")->currentText() + " " +
+              child<QComboBox>(c, "Combo2")->currentText();
+      child<QComboBox>(c, "Combo1")->setCurrentText(QStringLiteral("Giugno"));
+      child<QComboBox>(c, "Combo2")->setCurrentText(QStringLiteral("2016"));
+      QTest::mouseDClick(child(c, "LabNUMGG_15"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child(w, "CmdCalend_0"), Qt::LeftButton);
+    QCOMPARE(start, QStringLiteral("Novembre 2026"));  // the box's month
+    QCOMPARE(child<QLineEdit>(w, "txtmmaaced")->text(), QStringLiteral("06/2016"));
+    QCOMPARE(w.core().opts.txtmmaaced, std::string("06/2016"));
+    QCOMPARE(w.core().opts.txtmmaapres, std::string("11/2026"));
+
+    // Closed without a pick: the box stays as it was.
+    test::when_shown<FrmMioCalendarioMBS>([](FrmMioCalendarioMBS& c) { c.close(); });
+    QTest::mouseClick(child(w, "CmdCalend_1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(w, "txtmmaapres")->text(), QStringLiteral("11/2026"));
+
+    // A box that holds no month opens the calendar on today.
+    auto* attendance = child<QLineEdit>(w, "txtmmaapres");
+    attendance->selectAll();
+    QTest::keyClicks(attendance, "13/2016");
+    test::when_shown<FrmMioCalendarioMBS>([&start](FrmMioCalendarioMBS& c) {
+      start = child<QComboBox>(c, "Combo1")->currentText() + " " +
+              child<QComboBox>(c, "Combo2")->currentText();
+      QTest::mouseDClick(child(c, "LabDESGG_2"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child(w, "CmdCalend_1"), Qt::LeftButton);
+    QCOMPARE(start, QStringLiteral("Marzo 2019"));
+    QCOMPARE(attendance->text(), QStringLiteral("03/2019"));
+  });
+  QVERIFY(ui->boxes.empty());
+}
+
+void ExportWindowTest::ctrlShiftPShowsTheProjectInformation() {
+  run_window([this](FrmCedoStpXLS& w) {
+    auto* payslip = child<QLineEdit>(w, "txtmmaaced");
+    payslip->setFocus();
+    const struct {
+      Qt::KeyboardModifiers modifiers;
+      bool shows;
+    } cases[] = {
+        {Qt::NoModifier, false},
+        {Qt::ShiftModifier, false},
+        {Qt::ControlModifier, false},
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, false},
+        {Qt::ControlModifier | Qt::ShiftModifier, true},
+    };
+    for (const auto& c : cases) {
+      ui->boxes.clear();
+      for (QWidget* target : {static_cast<QWidget*>(payslip), static_cast<QWidget*>(&w)})
+        QTest::keyClick(target, Qt::Key_P, c.modifiers);
+      QCOMPARE(ui->boxes.size(), std::size_t(c.shows ? 2 : 0));
+    }
+    QCOMPARE(ui->boxes[0].title, QStringLiteral("Informazioni Progetto verdemar"));
+    QCOMPARE(ui->boxes[0].text, QStringLiteral("Programma verdemar\n\nNome EXE : MBCEDOXLS.EXE\n"
+                                               "Nome VBP : MBCEDOXLS.VBP\n"));
+    QCOMPARE(ui->boxes[0].style, int(kStyleInformation));
+    // Plain P was typed into the box it went to, as any letter; the box was full.
+    QCOMPARE(payslip->text(), QStringLiteral("11/2026"));
+    QVERIFY(w.isVisible());
+    // Escape does not close the window.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+  });
+}
+
+void ExportWindowTest::periodRefusedKeepsTheWindowOpen_data() {
+  QTest::addColumn<QString>("payslip");
+  QTest::addColumn<QString>("attendance");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("focus");
+  QTest::newRow("payslip before 04/2016")
+      << "03/2016"
+      << "11/2026"
+      << "Data cedolino inserita e' inferiore al periodo 04/2016\n\nContattare Montebruno Rudoziz"
+      << "txtmmaaced";
+  QTest::newRow("attendance before 04/2016")
+      << "04/2016"
+      << "03/2016"
+      << "Data presenze inserita e' inferiore al periodo 04/2016\n\nContattare Montebruno Rudoziz"
+      << "txtmmaapres";
+}
+
+void ExportWindowTest::periodRefusedKeepsTheWindowOpen() {
+  QFETCH(QString, payslip);
+  QFETCH(QString, attendance);
+  QFETCH(QString, message);
+  QFETCH(QString, focus);
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    const std::pair<const char*, QString> typed[] = {{"txtmmaaced", payslip},
+                                                     {"txtmmaapres", attendance}};
+    for (const auto& [name, text] : typed) {
+      auto* box = child<QLineEdit>(w, name);
+      box->selectAll();
+      QTest::keyClicks(box, text);
+    }
+    child(w, "cmdChiudi")->setFocus();
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QCOMPARE(ui->boxes.size(), std::size_t(1));
+    QCOMPARE(ui->boxes[0].text, message);
+    QCOMPARE(ui->boxes[0].title, QStringLiteral("Creazione file Cedolino XLS"));
+    QCOMPARE(w.focusWidget()->objectName(), focus);
+    QVERIFY(child(w, "cmdSalvaCedo")->isEnabled());
+    QVERIFY(child(w, "cmdChiudi")->isEnabled());
+  });
+  QCOMPARE(status, 0);
+  QVERIFY(!fs::exists(out_dir()));
+}
+
+void ExportWindowTest::declinedConfirmationWritesNothing() {
+  ui->answers = {false};
+  bool locked_while_asked = false;
+  ui->on_box = [&](const MessageBoxRequest& box) {
+    if (!box.question) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<FrmCedoStpXLS*>(w))
+        locked_while_asked = !child(*form, "cmdSalvaCedo")->isEnabled() &&
+                             !child(*form, "cmdChiudi")->isEnabled() &&
+                             !child(*form, "optTipoStampa_1")->isEnabled();
+  };
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QVERIFY(child(w, "cmdSalvaCedo")->isEnabled());
+    QVERIFY(child(w, "optTipoStampa_1")->isEnabled());
+  });
+  QCOMPARE(status, 0);
+  QVERIFY(locked_while_asked);
+  QCOMPARE(ui->boxes.size(), std::size_t(1));
+  const MessageBoxRequest& q = ui->boxes[0];
+  QVERIFY(q.question);
+  QCOMPARE(q.title, QStringLiteral("Verdemar"));
+  QCOMPARE(q.style, kStyleYesNo + kStyleInformation + 256);
+  QVERIFY2(q.text.startsWith(
+               QStringLiteral("Creazione file Cedolino individuale per il periodo '11/2026' .\n\n"
+                              "Il cedolino sar\u00E0 salvato in  '")),
+           qPrintable(q.text));
+  QVERIFY(q.text.endsWith(QStringLiteral("' .\n\nContinuare?")));
+  QVERIFY(files_in(out_dir()).empty());
+}
+
+void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<bool>("decimal_point");
+  QTest::addColumn<bool>("presence_marks");
+  QTest::addColumn<QStringList>("cli_options");
+  QTest::newRow("individuale") << 0 << false << false << QStringList{};
+  QTest::newRow("ditta, decimal point")
+      << 1 << true << false << QStringList{"--kind", "ditta", "--decimal-point"};
+  QTest::newRow("sottoditta, presence marks")
+      << 2 << false << true << QStringList{"--kind", "sottoditta", "--presence-marks"};
+  QTest::newRow("reparto") << 3 << false << false << QStringList{"--kind", "reparto"};
+}
+
+void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
+  QFETCH(int, kind);
+  QFETCH(bool, decimal_point);
+  QFETCH(bool, presence_marks);
+  QFETCH(QStringList, cli_options);
+  ui->answers = {true};
+  // What the window looks like while the run goes.
+  int samples = 0;
+  bool locked = true;
+  bool progress_shown = true;
+  int last_value = 0;
+  int total = 0;
+  FrmCedoStpXLS* form = nullptr;
+  ui->on_yield = [&] {
+    ++samples;
+    locked = locked && !child(*form, "cmdSalvaCedo")->isEnabled() &&
+             !child(*form, "cmdChiudi")->isEnabled() && !child(*form, "ChkVirgola")->isEnabled();
+    auto* bar = child<QProgressBar>(*form, "progress");
+    progress_shown = progress_shown && bar->isVisible();
+    last_value = bar->value();
+    total = bar->maximum();
+  };
+  QString closing;
+  QString details;
+  QUrl opened;
+  RunReportDialog::folder_opener() = [&opened](const QUrl& url) {
+    opened = url;
+    return true;
+  };
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    form = &w;
+    QTest::mouseClick(child(w, ("optTipoStampa_" + std::to_string(kind)).c_str()), Qt::LeftButton);
+    if (decimal_point) QTest::mouseClick(child(w, "ChkVirgola"), Qt::LeftButton);
+    if (presence_marks) QTest::mouseClick(child(w, "Chkmensilizzato"), Qt::LeftButton);
+    test::when_shown<RunReportDialog>([&](RunReportDialog& report) {
+      closing = child<QLabel>(report, "message")->text();
+      details = child<QPlainTextEdit>(report, "details")->toPlainText();
+      QTest::mouseClick(child(report, "open_folder"), Qt::LeftButton);
+      QTest::mouseClick(child(report, "ok"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    // A finished run ends the window.
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.core().opts.Uscita);
+  });
+  RunReportDialog::folder_opener() = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  QCOMPARE(status, 0);
+  QVERIFY(samples > 0);
+  QVERIFY(locked);
+  QVERIFY(progress_shown);
+  QVERIFY(total > 1);
+  QCOMPARE(last_value, total);
+  QVERIFY(!QApplication::overrideCursor());
+  // The closing message is in the report, not in a box of its own.
+  QCOMPARE(closing, QString::fromUtf8(FrmCedoStpXLS::kClosingMessage));
+  for (const auto& box : ui->boxes) QVERIFY2(box.question, qPrintable(box.text));
+  QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString(out_dir().string())));
+
+  const auto written = files_in(out_dir());
+  QVERIFY(!written.empty());
+  for (const auto& [name, bytes] : written) {
+    const auto rows = std::count(bytes.begin(), bytes.end(), '\n') - 1;
+    QVERIFY2(details.contains(
+                 QStringLiteral("  %1: %2 righe").arg(QString::fromStdString(name)).arg(rows)),
+             qPrintable(details));
+  }
+
+  // The same choices on the command line, on the same installation.
+  release_single_instance();
+  fs::remove_all(out_dir());
+  std::vector<std::string> args{"export", "--yes"};
+  for (const QString& o : cli_options) args.push_back(o.toStdString());
+  const auto cli = test::run_cli(args);
+  QCOMPARE(cli.status, 0);
+  const auto expected = files_in(out_dir());
+  QCOMPARE(written.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    QVERIFY2(written.count(name) == 1, name.c_str());
+    QVERIFY2(written.at(name) == bytes, name.c_str());
+  }
+}
+
+void ExportWindowTest::errorInARunEndsTheProgramWithTheErrorReport_data() {
+  QTest::addColumn<bool>("runtime_error");
+  QTest::addColumn<QString>("first_line");
+  // Reported inside the run, by the procedure that caught it...
+  QTest::newRow("run-time error") << true << "Errore 61 Disco pieno";
+  // ...or by start-up, once the window has closed.
+  QTest::newRow("other exception") << false << "Errore 51 Errore interno (guasto)";
+}
+
+void ExportWindowTest::errorInARunEndsTheProgramWithTheErrorReport() {
+  QFETCH(bool, runtime_error);
+  QFETCH(QString, first_line);
+  ui->answers = {true};
+  QString report_message;
+  bool window_closed = false;
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    w.core().output_opener = [runtime_error](const fs::path&) -> std::FILE* {
+      if (runtime_error) throw RunTimeError(kErrDiskFull);
+      throw std::runtime_error("guasto");
+    };
+    test::when_shown<RunReportDialog>([&](RunReportDialog& report) {
+      report_message = child<QLabel>(report, "message")->text();
+      report.accept();
+    });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    window_closed = !w.isVisible();
+  });
+  QVERIFY(window_closed);
+  QCOMPARE(status, 1);
+  // A run given up still shows what it wrote.
+  QCOMPARE(report_message, QStringLiteral("Creazione interrotta."));
+  QCOMPARE(ui->boxes.size(), std::size_t(3));
+  QVERIFY(ui->boxes[0].question);
+  QCOMPARE(ui->boxes[1].title, QStringLiteral("Verdemar MBCEDOXLS"));
+  const QString report = ui->boxes[1].text;
+  QCOMPARE(report.left(report.indexOf('\n')), first_line);
+  QVERIFY2(report.contains(QStringLiteral("\nfrmCedoStpXLS: CREAFILECEDOXLS\n")),
+           qPrintable(report));
+  QCOMPARE(ui->boxes[2].text,
+           QStringLiteral("CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\nLANCIARE RIPRISTINO TASK"));
+  QVERIFY(!QApplication::overrideCursor());
+}
+
+}  // namespace mbc
+
+QTEST_MAIN(mbc::ExportWindowTest)
+#include "export_window_test.moc"
