@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
 
   try {
     mbc::QtInteraction ui;
-    mbc::RunContext ctx(ui);
+    mbc::RunContext ctx(ui, mbc::Environment::from_process());
     mbc::QtWindowHost host(ui);
     bool pictures_saved = true;
     if (!screenshots.isEmpty())

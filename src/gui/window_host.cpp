@@ -20,7 +20,7 @@ bool QtWindowHost::show_modal(RunContext& ctx) {
   }
   window_->exec();
   const std::exception_ptr failure = window_->take_failure();
-  const bool uscita = window_->core().opts.Uscita;
+  const bool uscita = window_->core().Uscita;
   // The window is gone before start-up handles what it threw, or closes the files.
   if (uscita || failure) window_.reset();
   if (failure) std::rethrow_exception(failure);

@@ -25,14 +25,13 @@
 #include "export/gui/frm_cedo_stp_xls.h"
 #include "export/gui/run_report_dialog.h"
 #include "foundation/errors.h"
-#include "foundation/single_instance.h"
 #include "gui/qt_interaction.h"
 #include "gui/window_host.h"
 #include "support/demo_installation.h"
 #include "support/process.h"
 #include "support/repository_files.h"
-#include "support/scoped_env.h"
 #include "support/standard_files.h"
+#include "support/test_environment.h"
 #include "when_shown.h"
 
 namespace mbc {
@@ -114,7 +113,7 @@ class ExportWindowTest : public QObject {
   std::unique_ptr<test::TempDir> demo_;
   std::unique_ptr<test::TempDir> root_;
   std::unique_ptr<test::Installation> inst;
-  std::unique_ptr<test::ScopedEnv> env_;
+  std::map<std::string, std::string> vars_;  // the run's environment
   std::unique_ptr<ScriptedInteraction> ui;
 };
 
@@ -139,22 +138,19 @@ void ExportWindowTest::init() {
   test::declare_standard_files(*inst);
   test::RepositoryFiles::standard().write(*inst);
   inst->put_stored_settings(inst->archives().string(), inst->programs().string());
-  auto vars = inst->environment();
-  vars["SOURCE_DATE_EPOCH"] = "1765497600";
-  env_ = std::make_unique<test::ScopedEnv>(vars);
+  vars_ = inst->environment();
+  vars_["SOURCE_DATE_EPOCH"] = "1765497600";
   ui = std::make_unique<ScriptedInteraction>();
 }
 
 void ExportWindowTest::cleanup() {
-  release_single_instance();
   ui.reset();
-  env_.reset();
   inst.reset();
   root_.reset();
 }
 
 int ExportWindowTest::run_window(const std::function<void(FrmCedoStpXLS&)>& script) {
-  RunContext ctx(*ui);
+  RunContext ctx(*ui, test::environment_of(vars_));
   QtWindowHost host(*ui);
   host.on_shown = [&script](FrmCedoStpXLS& w) {
     script(w);
@@ -192,7 +188,7 @@ void ExportWindowTest::initialState() {
     const ExportOptions& o = w.core().opts;
     QCOMPARE(o.txtmmaaced, std::string("03/2017"));
     QCOMPARE(int(o.TipoStampaScelto), 0);
-    QVERIFY(o.ChkVirgola && !o.CheckMMAGG && !o.Chkmensilizzato && !o.Uscita);
+    QVERIFY(o.ChkVirgola && !o.CheckMMAGG && !o.Chkmensilizzato && !w.core().Uscita);
     QTest::mouseClick(child(w, "cmdChiudi"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
   });
@@ -493,7 +489,7 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
     QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
     // A finished run ends the window.
     QVERIFY(!w.isVisible());
-    QVERIFY(w.core().opts.Uscita);
+    QVERIFY(w.core().Uscita);
   });
   RunReportDialog::folder_opener() = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   QCOMPARE(status, 0);
@@ -518,11 +514,10 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
   }
 
   // The same choices on the command line, on the same installation.
-  release_single_instance();
   fs::remove_all(out_dir());
   std::vector<std::string> args{"export", "--yes"};
   for (const QString& o : cli_options) args.push_back(o.toStdString());
-  const auto cli = test::run_cli(args);
+  const auto cli = test::run_cli(args, vars_);
   QCOMPARE(cli.status, 0);
   const auto expected = files_in(out_dir());
   QCOMPARE(written.size(), expected.size());

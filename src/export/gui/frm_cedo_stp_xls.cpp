@@ -310,7 +310,7 @@ void FrmCedoStpXLS::CmdCalend_Click(int index) {
 }
 
 void FrmCedoStpXLS::cmdChiudi_Click() {
-  core_.opts.Uscita = true;
+  core_.Uscita = true;
   close();
 }
 
@@ -332,11 +332,11 @@ void FrmCedoStpXLS::cmdSalvaCedo_Click() {
     show_options();
     if (!closing.isEmpty()) {
       show_report(closing);
-    } else if (!core_.opts.Uscita) {
+    } else if (!core_.Uscita) {
       focus_after_refusal(last);
     }
     // A finished run ends the window, and with it the program.
-    if (core_.opts.Uscita) close();
+    if (core_.Uscita) close();
   });
 }
 
@@ -351,7 +351,8 @@ void FrmCedoStpXLS::focus_after_refusal(const QString& text) {
 }
 
 void FrmCedoStpXLS::show_report(const QString& closing_message) {
-  const auto folder = resolve_suite_path(ctx_.rt.settings.PERCORSOPROGRAMMI) / "DATACEDO";
+  const auto folder =
+      resolve_suite_path(ctx_.rt.env.drives, ctx_.rt.settings.PERCORSOPROGRAMMI) / "DATACEDO";
   RunReportDialog dialog(closing_message, core_.report, ui_.warnings, folder, this);
   dialog.exec();
 }
