@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "export/gui/frm_cedo_stp_xls.h"
+#include "foundation/cp1252.h"
 #include "gui/qt_interaction.h"
 #include "gui/screenshots.h"
 #include "gui/window_host.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
         pictures_saved = mbc::take_screenshots(window, screenshots);
       };
     const int status = mbc::MAIN(ctx, host);
+    // The windows end silently where the command line says why (a second copy): said
+    // here for whoever started the program from a terminal.
+    if (!ctx.end_note.empty()) std::cerr << mbc::cp1252_to_utf8(ctx.end_note) << "\n";
     if (!pictures_saved) {
       std::cerr << "mbcedoxls: impossibile salvare le immagini in " << screenshots.toStdString()
                 << "\n";

@@ -4,9 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,6 +102,8 @@ class ExportWindowTest : public QObject {
   void declinedConfirmationWritesNothing();
   void wholeExportWritesWhatTheCommandLineWrites_data();
   void wholeExportWritesWhatTheCommandLineWrites();
+  void emptyListNeverShowsTheWindow();
+  void realProgramOpensAndCloses();
   void errorInARunEndsTheProgramWithTheErrorReport_data();
   void errorInARunEndsTheProgramWithTheErrorReport();
 
@@ -471,6 +473,7 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
   QString closing;
   QString details;
   QUrl opened;
+  const auto kept_opener = RunReportDialog::folder_opener();
   RunReportDialog::folder_opener() = [&opened](const QUrl& url) {
     opened = url;
     return true;
@@ -491,7 +494,7 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
     QVERIFY(!w.isVisible());
     QVERIFY(w.core().Uscita);
   });
-  RunReportDialog::folder_opener() = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  RunReportDialog::folder_opener() = kept_opener;
   QCOMPARE(status, 0);
   QVERIFY(samples > 0);
   QVERIFY(locked);
@@ -525,6 +528,43 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
     QVERIFY2(written.count(name) == 1, name.c_str());
     QVERIFY2(written.at(name) == bytes, name.c_str());
   }
+}
+
+void ExportWindowTest::emptyListNeverShowsTheWindow() {
+  fs::remove(inst->file_path(test::kExtraction));
+  inst->put_record(test::kExtraction, 1, "9999999999");
+  bool shown = false;
+  const int status = run_window([&shown](FrmCedoStpXLS&) { shown = true; });
+  QCOMPARE(status, 1);
+  QVERIFY(!shown);
+  QCOMPARE(ui->boxes.size(), std::size_t(1));
+  QCOMPARE(ui->boxes[0].text, QStringLiteral("Nessun dipendente da elaborare"));
+  QCOMPARE(ui->boxes[0].style, int(kStyleInformation));
+  QCOMPARE(ui->boxes[0].title, QStringLiteral("Verdemar"));
+}
+
+// The executable itself: start-up, the window, its pictures, the end as after "Uscita".
+void ExportWindowTest::realProgramOpensAndCloses() {
+  const test::TempDir pictures("mbc-gui-pictures");
+  auto env = vars_;
+  env["QT_QPA_PLATFORM"] = "offscreen";
+  // Qt wants its runtime folder private.
+  fs::create_directories(env.at("XDG_RUNTIME_DIR"));
+  fs::permissions(env.at("XDG_RUNTIME_DIR"), fs::perms::owner_all);
+  auto r = test::run_process(MBC_GUI_PATH, {"--screenshots", pictures.path().string()}, env);
+  QCOMPARE(r.status, 0);
+  for (const char* name : {"export-window.png", "calendar-window.png"}) {
+    QImage image(QString::fromStdString((pictures.path() / name).string()));
+    QVERIFY2(!image.isNull(), name);
+  }
+  const QImage window(QString::fromStdString((pictures.path() / "export-window.png").string()));
+  QCOMPARE(window.size(), QSize(672, 308));
+  QVERIFY(files_in(out_dir()).empty());
+
+  r = test::run_process(MBC_GUI_PATH, {"--bad"}, env);
+  QCOMPARE(r.status, 2);
+  QCOMPARE(QString::fromStdString(r.err),
+           QStringLiteral("uso: mbcedoxls [--screenshots CARTELLA]\n"));
 }
 
 void ExportWindowTest::errorInARunEndsTheProgramWithTheErrorReport_data() {

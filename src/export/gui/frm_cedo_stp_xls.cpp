@@ -106,7 +106,7 @@ class FrmCedoStpXLS::RunScope {
     };
     w_.ui_.take_message = [this](const MessageBoxRequest& box) {
       if (box.title == QLatin1String(RunReportDialog::kTitle)) {
-        closing = box.text;
+        closing = box;
         return true;
       }
       last = box.text;
@@ -124,7 +124,7 @@ class FrmCedoStpXLS::RunScope {
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 
-  QString closing;
+  MessageBoxRequest closing;  // empty text: none yet
   QString last;
 
  private:
@@ -317,7 +317,7 @@ void FrmCedoStpXLS::cmdChiudi_Click() {
 void FrmCedoStpXLS::cmdSalvaCedo_Click() {
   if (running_) return;
   guard_.run([this] {
-    QString closing;
+    MessageBoxRequest closing;
     QString last;
     try {
       RunScope scope(*this);
@@ -326,11 +326,12 @@ void FrmCedoStpXLS::cmdSalvaCedo_Click() {
       last = scope.last;
     } catch (...) {
       // A run given up midway still says which files it wrote.
-      if (core_.report.abandoned) show_report(QStringLiteral("Creazione interrotta."));
+      if (core_.report.abandoned)
+        show_report({QStringLiteral("Creazione interrotta."), QString(), kStyleExclamation});
       throw;
     }
     show_options();
-    if (!closing.isEmpty()) {
+    if (!closing.text.isEmpty()) {
       show_report(closing);
     } else if (!core_.Uscita) {
       focus_after_refusal(last);
@@ -350,10 +351,10 @@ void FrmCedoStpXLS::focus_after_refusal(const QString& text) {
   }
 }
 
-void FrmCedoStpXLS::show_report(const QString& closing_message) {
+void FrmCedoStpXLS::show_report(const MessageBoxRequest& closing) {
   const auto folder =
       resolve_suite_path(ctx_.rt.env.drives, ctx_.rt.settings.PERCORSOPROGRAMMI) / "DATACEDO";
-  RunReportDialog dialog(closing_message, core_.report, ui_.warnings, folder, this);
+  RunReportDialog dialog(closing, core_.report, ui_.warnings, folder, this);
   dialog.exec();
 }
 

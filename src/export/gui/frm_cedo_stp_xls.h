@@ -23,6 +23,7 @@ class QToolButton;
 namespace mbc {
 
 class QtInteraction;
+struct MessageBoxRequest;
 
 class FrmCedoStpXLS : public QDialog {
   Q_OBJECT
@@ -67,7 +68,7 @@ class FrmCedoStpXLS : public QDialog {
   // The widgets from the options, after the core changed them.
   void show_options();
   void lock_controls(bool locked);
-  void show_report(const QString& closing_message);
+  void show_report(const MessageBoxRequest& closing);
   void focus_after_refusal(const QString& text);
 
   RunContext& ctx_;

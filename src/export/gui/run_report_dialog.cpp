@@ -64,7 +64,7 @@ std::function<bool(const QUrl&)>& RunReportDialog::folder_opener() {
   return opener;
 }
 
-RunReportDialog::RunReportDialog(const QString& closing_message, const ExportReport& report,
+RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const ExportReport& report,
                                  const std::vector<QString>& warnings, std::filesystem::path folder,
                                  QWidget* parent)
     : QDialog(parent), folder_(std::move(folder)) {
@@ -74,10 +74,13 @@ RunReportDialog::RunReportDialog(const QString& closing_message, const ExportRep
   resize(600, 380);
 
   auto* icon = new QLabel(this);
+  const int icon_style = closing.style & 0x70;
   const QStyle::StandardPixmap kind =
-      report.abandoned ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
+      icon_style == kStyleExclamation || icon_style == kStyleCritical
+          ? QStyle::SP_MessageBoxWarning
+          : QStyle::SP_MessageBoxInformation;
   icon->setPixmap(style()->standardIcon(kind).pixmap(32, 32));
-  auto* message = new QLabel(closing_message, this);
+  auto* message = new QLabel(closing.text, this);
   message->setObjectName(QStringLiteral("message"));
   message->setWordWrap(true);
   auto* top = new QHBoxLayout;

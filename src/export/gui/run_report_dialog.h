@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/export_window.h"
+#include "gui/qt_interaction.h"
 
 class QPlainTextEdit;
 
@@ -25,7 +26,8 @@ class RunReportDialog : public QDialog {
  public:
   static constexpr const char* kTitle = "Cedolino XLS";
 
-  RunReportDialog(const QString& closing_message, const ExportReport& report,
+  // `closing` is the run's closing message, its style choosing the icon.
+  RunReportDialog(const MessageBoxRequest& closing, const ExportReport& report,
                   const std::vector<QString>& warnings, std::filesystem::path folder,
                   QWidget* parent = nullptr);
 
