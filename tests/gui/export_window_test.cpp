@@ -102,6 +102,7 @@ class ExportWindowTest : public QObject {
   void declinedConfirmationWritesNothing();
   void wholeExportWritesWhatTheCommandLineWrites_data();
   void wholeExportWritesWhatTheCommandLineWrites();
+  void hiddenWindowIsShownAgain();
   void emptyListNeverShowsTheWindow();
   void realProgramOpensAndCloses();
   void errorInARunEndsTheProgramWithTheErrorReport_data();
@@ -528,6 +529,23 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
     QVERIFY2(written.count(name) == 1, name.c_str());
     QVERIFY2(written.at(name) == bytes, name.c_str());
   }
+}
+
+// Start-up shows the window again while it has not set Uscita: hidden, it comes back
+// as it was; closed, the program ends.
+void ExportWindowTest::hiddenWindowIsShownAgain() {
+  int shown = 0;
+  const int status = run_window([&shown](FrmCedoStpXLS& w) {
+    if (++shown == 1) {
+      QTest::mouseClick(child(w, "optTipoStampa_3"), Qt::LeftButton);
+      w.hide();
+      return;
+    }
+    QVERIFY(child<QRadioButton>(w, "optTipoStampa_3")->isChecked());
+    QTest::mouseClick(child(w, "cmdChiudi"), Qt::LeftButton);
+  });
+  QCOMPARE(shown, 2);
+  QCOMPARE(status, 0);
 }
 
 void ExportWindowTest::emptyListNeverShowsTheWindow() {
