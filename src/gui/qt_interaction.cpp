@@ -36,7 +36,7 @@ QWidget* box_parent() {
 }  // namespace
 
 QtInteraction::~QtInteraction() {
-  busy(false);
+  if (busy_depth_ > 0 && QApplication::instance()) QApplication::restoreOverrideCursor();
 }
 
 QString QtInteraction::to_qt(std::string_view cp1252) {
@@ -69,10 +69,11 @@ bool QtInteraction::show(const MessageBoxRequest& request) {
   if (!request.question && take_message && take_message(request)) return true;
   if (answer_provider) return answer_provider(request);
   // A box wants the ordinary pointer even in the middle of a long step.
-  if (busy_) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+  const bool busy = is_busy();
+  if (busy) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
   const std::unique_ptr<QMessageBox> box(make_box(request, box_parent()));
   const int answer = box->exec();
-  if (busy_) QApplication::restoreOverrideCursor();
+  if (busy) QApplication::restoreOverrideCursor();
   return answer == QMessageBox::Yes;
 }
 
@@ -94,10 +95,14 @@ bool QtInteraction::retry_write(std::string_view text, std::string_view title) {
 }
 
 void QtInteraction::busy(bool on) {
-  if (on == busy_) return;
-  busy_ = on;
-  if (!QApplication::instance()) return;
-  if (on) {
+  // Counted: the loaders' own hourglass scopes, nested in the run's, would otherwise
+  // flip the pointer back to the arrow after every employee. An "off" too many (a
+  // message shown inside a scope) only ends it early.
+  const bool was = busy_depth_ > 0;
+  busy_depth_ = on ? busy_depth_ + 1 : std::max(busy_depth_ - 1, 0);
+  const bool now = busy_depth_ > 0;
+  if (was == now || !QApplication::instance()) return;
+  if (now) {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   } else {
     QApplication::restoreOverrideCursor();

@@ -40,7 +40,7 @@ class QtInteraction : public Interaction {
   void yield() override;
   void progress(long done, long total, std::string_view company) override;
 
-  bool is_busy() const { return busy_; }
+  bool is_busy() const { return busy_depth_ > 0; }
 
   // The box for `request`, not yet shown: icon and buttons from the style, "Sì"/"No"
   // with No as the default and the escape answer, or "OK".
@@ -63,7 +63,7 @@ class QtInteraction : public Interaction {
  private:
   bool show(const MessageBoxRequest& request);
 
-  bool busy_ = false;
+  int busy_depth_ = 0;  // hourglass scopes open
 };
 
 }  // namespace mbc

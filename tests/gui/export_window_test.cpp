@@ -467,7 +467,10 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
     locked = locked && !child(*form, "cmdSalvaCedo")->isEnabled() &&
              !child(*form, "cmdChiudi")->isEnabled() && !child(*form, "ChkVirgola")->isEnabled();
     auto* bar = child<QProgressBar>(*form, "progress");
-    progress_shown = progress_shown && bar->isVisible();
+    progress_shown = progress_shown && bar->isVisible() &&
+                     !child<QLabel>(*form, "progress_company")->text().isEmpty() &&
+                     QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     last_value = bar->value();
     total = bar->maximum();
   };

@@ -144,19 +144,24 @@ void QtInteractionTest::hourglass() {
   QVERIFY(!QApplication::overrideCursor());
   {
     QtInteraction ui;
-    ui.busy(true);
-    ui.busy(true);  // not nested: one "off" ends it
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    // A box in the middle of a long step has the ordinary pointer.
-    Qt::CursorShape during_box = Qt::WaitCursor;
-    test::when_shown<QMessageBox>([&during_box](QMessageBox& box) {
-      during_box = QApplication::overrideCursor()->shape();
-      box.accept();
-    });
-    ui.message("Dipendente inesistente.", kStyleCritical, "Verdemar");
-    QCOMPARE(during_box, Qt::ArrowCursor);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    ui.busy(false);
+    {
+      Hourglass run(ui);
+      { Hourglass loader(ui); }
+      // The run's hourglass outlives the loader's.
+      QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      // A box in the middle of a long step has the ordinary pointer.
+      Qt::CursorShape during_box = Qt::WaitCursor;
+      test::when_shown<QMessageBox>([&during_box](QMessageBox& box) {
+        during_box = QApplication::overrideCursor()->shape();
+        box.accept();
+      });
+      ui.message("Dipendente inesistente.", kStyleCritical, "Verdemar");
+      QCOMPARE(during_box, Qt::ArrowCursor);
+      QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      // Turned off before a message inside the scope: the scope's end changes nothing.
+      ui.busy(false);
+      QVERIFY(!QApplication::overrideCursor());
+    }
     QVERIFY(!QApplication::overrideCursor());
     ui.busy(true);
   }
