@@ -1,12 +1,8 @@
 // The archive files on arbitrary bytes: catalogue entries (names with their markers,
 // record lengths of any text), records read at any number, text files read line by
 // line, and the payslip layout files that start-up checks.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "foundation/archive_files.h"
@@ -14,24 +10,12 @@
 #include "foundation/runtime.h"
 #include "payslip/extraction.h"
 #include "payslip/run_context.h"
+#include "scratch_folder.h"
 #include "silent_interaction.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path& folder() {
-  static const fs::path dir = [] {
-    std::string t = (fs::temp_directory_path() / "mbc-fuzz-archive-XXXXXX").string();
-    return fs::path(::mkdtemp(t.data()));
-  }();
-  return dir;
-}
-
-void write(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+const mbc::fuzz::ScratchFolder folder("mbc-fuzz-archive");
 
 // The catalogue: the input's first bytes as entries 1 to 3 (79 bytes each), then the
 // layout files' entries (364 to 366) naming the same text file.
@@ -52,15 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string_view entries = input.substr(0, std::min<std::size_t>(size, 3 * 79));
   const std::string_view content = input.substr(entries.size());
-  write(folder() / "VDBASE.DAT", catalogue(entries));
+  folder.write("VDBASE.DAT", catalogue(entries));
   // Every name an entry may give, with its markers as the settings fill them.
   for (const char* name : {"FUZZ.DAT", "FUZZ.TXT", "VD001.DAT", "VD0102.DAT"})
-    write(folder() / name, content);
+    folder.write(name, content);
 
   mbc::fuzz::SilentInteraction ui;
   mbc::RunContext ctx(ui);
   mbc::Runtime& rt = ctx.rt;
-  rt.settings.PERCORSOARCHIVI = folder().string();
+  rt.settings.PERCORSOARCHIVI = folder.path().string();
   rt.settings.DITTAOPEN = "1";
   rt.settings.ANNOOPEN = "1";
   rt.settings.REGIONEOPEN = "2";

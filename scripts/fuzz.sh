@@ -2,14 +2,14 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ (the whole build under ASan
 # and UBSan) and runs each one on its committed corpus for SECONDS (default 30).
 # New inputs found go to a scratch folder; a crash leaves its input in build-fuzz/.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: database archive values
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: database archive repository values
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(database archive values)
+[ ${#targets[@]} -gt 0 ] || targets=(database archive repository values)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMBC_FUZZ=ON -DMBC_WERROR=OFF -DMBC_BUILD_TESTS=OFF -DMBC_BUILD_BENCH=OFF >/dev/null
@@ -18,7 +18,7 @@ cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
-declare -A max_len=([database]=262144 [archive]=8192 [values]=1024)
+declare -A max_len=([database]=262144 [archive]=8192 [repository]=16384 [values]=1024)
 for t in "${targets[@]}"; do
   echo "== fuzz_$t: $seconds s on fuzz/corpus/$t"
   scratch=$(mktemp -d)
