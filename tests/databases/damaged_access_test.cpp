@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "cli/dump_db.h"
 #include "databases/database.h"
 #include "databases/db_fixtures.h"
 #include "foundation/errors.h"
@@ -116,6 +118,42 @@ TEST(DamagedAccess, CutOnAPageBoundaryIsDamagedNotEmpty) {
     } catch (const RunTimeError& e) {
       EXPECT_EQ(e.number(), kErrDbUnrecognised);
       EXPECT_NE(e.detail().find(file.string()), std::string::npos) << e.detail();
+    }
+  }
+}
+
+// dump-db, the support staff's first tool on a suspect file, names it as damaged and
+// fails; it prints no listing or rows of it.
+TEST(DamagedAccess, DumpDbNamesTheFileAndFails) {
+  ScratchDir dir;
+  const fs::path good = dir.path() / "VD202403.MDB";
+  write_jet_database(good, history_tables());
+  const std::string bytes = bytes_of(good);
+  const std::size_t tdef = user_table_definition(bytes, 4096);
+  ASSERT_NE(tdef, 0u);
+  std::string index_count = bytes;
+  index_count[tdef * 4096 + 52] = '\xff';
+  const struct {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"index count", index_count},
+      {"cut on a page boundary", bytes.substr(0, bytes.size() - 4096)},
+  };
+  const std::string table = db::Database::open(good)->table_names().at(0);
+  const fs::path file = dir.path() / "DAMAGED.MDB";
+  for (const auto& c : cases) {
+    write_bytes(file, c.content);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{file.string()}, {file.string(), table}}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(args.size()) + " arguments");
+      std::ostringstream out, err;
+      EXPECT_EQ(run_dump_db(args, out, err), 1);
+      EXPECT_EQ(out.str(), "");
+      EXPECT_EQ(err.str().rfind(
+                    "dump-db: Formato di database non riconosciuto (" + file.string() + ": ", 0),
+                0u)
+          << err.str();
     }
   }
 }
