@@ -49,6 +49,27 @@ std::size_t user_table_definition(const std::string& bytes, std::size_t page_siz
   return 0;
 }
 
+// A sound history database of the fixture tables, its bytes and the page of its table's
+// definition, in a folder of its own.
+struct SoundHistory {
+  SoundHistory() {
+    write_jet_database(file, history_tables());
+    bytes = bytes_of(file);
+    tdef = user_table_definition(bytes, 4096);
+  }
+  // The file's bytes with byte `offset` of the table definition page set to `value`.
+  std::string with_definition_byte(std::size_t offset, unsigned char value) const {
+    std::string damaged = bytes;
+    damaged[tdef * 4096 + offset] = static_cast<char>(value);
+    return damaged;
+  }
+
+  ScratchDir dir;
+  fs::path file = dir.path() / "VD202403.MDB";
+  std::string bytes;
+  std::size_t tdef = 0;
+};
+
 struct Damage {
   const char* what;
   std::size_t offset;  // in the user table's definition page, or in the file when absolute
@@ -68,13 +89,9 @@ void expect_refused_or_intact(const fs::path& file, const std::vector<std::strin
 }
 
 TEST(DamagedAccess, OneByteInATableDefinition) {
-  ScratchDir dir;
-  const fs::path good = dir.path() / "VD202403.MDB";
-  write_jet_database(good, history_tables());
-  const std::string bytes = bytes_of(good);
-  const std::size_t tdef = user_table_definition(bytes, 4096);
-  ASSERT_NE(tdef, 0u);
-  const auto sound = read_everything(good);
+  const SoundHistory history;
+  ASSERT_NE(history.tdef, 0u);
+  const auto sound = read_everything(history.file);
   const Damage cases[] = {
       // The physical index count: libmdb read index entries far past its page buffer.
       {"index count 0x10", 52, 0x10},
@@ -95,20 +112,16 @@ TEST(DamagedAccess, OneByteInATableDefinition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string damaged = bytes;
-    damaged[tdef * 4096 + c.offset] = static_cast<char>(c.value);
-    const fs::path file = dir.path() / "DAMAGED.MDB";
-    write_bytes(file, damaged);
+    const fs::path file = history.dir.path() / "DAMAGED.MDB";
+    write_bytes(file, history.with_definition_byte(c.offset, c.value));
     expect_refused_or_intact(file, sound);
   }
 }
 
 TEST(DamagedAccess, CutOnAPageBoundaryIsDamagedNotEmpty) {
-  ScratchDir dir;
-  const fs::path good = dir.path() / "VD202403.MDB";
-  write_jet_database(good, history_tables());
-  const std::string bytes = bytes_of(good);
-  const fs::path file = dir.path() / "CUT.MDB";
+  const SoundHistory history;
+  const std::string& bytes = history.bytes;
+  const fs::path file = history.dir.path() / "CUT.MDB";
   for (std::size_t pages = bytes.size() / 4096 - 1; pages >= 3; --pages) {
     SCOPED_TRACE(pages);
     write_bytes(file, bytes.substr(0, pages * 4096));
@@ -125,23 +138,17 @@ TEST(DamagedAccess, CutOnAPageBoundaryIsDamagedNotEmpty) {
 // dump-db, the support staff's first tool on a suspect file, names it as damaged and
 // fails; it prints no listing or rows of it.
 TEST(DamagedAccess, DumpDbNamesTheFileAndFails) {
-  ScratchDir dir;
-  const fs::path good = dir.path() / "VD202403.MDB";
-  write_jet_database(good, history_tables());
-  const std::string bytes = bytes_of(good);
-  const std::size_t tdef = user_table_definition(bytes, 4096);
-  ASSERT_NE(tdef, 0u);
-  std::string index_count = bytes;
-  index_count[tdef * 4096 + 52] = '\xff';
+  const SoundHistory history;
+  ASSERT_NE(history.tdef, 0u);
   const struct {
     const char* what;
     std::string content;
   } cases[] = {
-      {"index count", index_count},
-      {"cut on a page boundary", bytes.substr(0, bytes.size() - 4096)},
+      {"index count", history.with_definition_byte(52, 0xff)},
+      {"cut on a page boundary", history.bytes.substr(0, history.bytes.size() - 4096)},
   };
-  const std::string table = db::Database::open(good)->table_names().at(0);
-  const fs::path file = dir.path() / "DAMAGED.MDB";
+  const std::string table = db::Database::open(history.file)->table_names().at(0);
+  const fs::path file = history.dir.path() / "DAMAGED.MDB";
   for (const auto& c : cases) {
     write_bytes(file, c.content);
     for (const std::vector<std::string>& args :
@@ -167,22 +174,18 @@ std::size_t open_descriptors() {
 // A refused file leaves no file open behind it: a long run over many damaged files
 // must not run out of descriptors.
 TEST(DamagedAccess, RefusedFilesLeaveNothingOpen) {
-  ScratchDir dir;
-  const fs::path good = dir.path() / "VD202403.MDB";
-  write_jet_database(good, history_tables());
-  const std::string bytes = bytes_of(good);
-  const std::size_t tdef = user_table_definition(bytes, 4096);
+  const SoundHistory history;
+  const std::string& bytes = history.bytes;
   const struct {
     const char* what;
     std::string content;
   } cases[] = {
       {"header", bytes.substr(0, 0x14) + '\x09' + bytes.substr(0x15)},
       {"cut short", bytes.substr(0, bytes.size() - 4096)},
-      {"table definition",
-       bytes.substr(0, tdef * 4096 + 52) + '\xff' + bytes.substr(tdef * 4096 + 53)},
+      {"table definition", history.with_definition_byte(52, 0xff)},
       {"sqlite", std::string("SQLite format 3\0", 16) + std::string(5000, '\x01')},
   };
-  const fs::path file = dir.path() / "DAMAGED.MDB";
+  const fs::path file = history.dir.path() / "DAMAGED.MDB";
   // Once, for what the reader opens for the life of the process (its /dev/null).
   write_bytes(file, cases[2].content);
   EXPECT_THROW(read_everything(file), RunTimeError);
