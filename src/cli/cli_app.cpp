@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/columns.h"
 #include "cli/console_interaction.h"
 #include "cli/csv.h"
 #include "cli/diagnostics.h"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "mbcedoxls-cli";
 constexpr const char* kKinds[] = {"individuale", "ditta", "sottoditta", "reparto"};
+// The values of --format, in the order of OutputFormat.
+constexpr const char* kFormats[] = {"txt", "xlsx", "both"};
 
 constexpr OptionSpec kGlobalOptions[] = {
     {"--archives", nullptr, "CARTELLA", "cartella degli archivi (PERCORSOARCHIVI)"},
@@ -57,6 +60,17 @@ constexpr OptionSpec kExportOptions[] = {
     {"--report", nullptr, "FILE",
      "scrive anche il resoconto in JSON; con - il JSON va sullo standard output e il "
      "resoconto di testo sullo standard error"},
+    {"--format", nullptr, "FORMATO",
+     "txt | xlsx | both: il file di testo, la cartella di lavoro Excel (.xlsx, stesso nome) "
+     "o entrambi (predefinito txt)"},
+};
+
+constexpr OptionSpec kColumnsOptions[] = {
+    {"--kind", nullptr, "TIPO",
+     "individuale (predefinito) | ditta | sottoditta | reparto: le righe dei cedolini o dei "
+     "riepiloghi"},
+    {"--markdown", nullptr, nullptr,
+     "le mappe di entrambi i tipi come la pagina docs/columns.md, voci e giorni raccolti"},
 };
 
 // `list` takes the options that choose who is written.
@@ -105,7 +119,17 @@ struct Request {
   bool presence_marks = false;
   bool yes = false;
   std::optional<std::string> report;
+  OutputFormat format = OutputFormat::kTxt;
 };
+
+// The index of --kind's value in kKinds; -1 for an unknown kind.
+int kind_of(const std::string& value) {
+  for (int k = 0; k < 4; ++k)
+    if (value == kKinds[k]) return k;
+  return -1;
+}
+
+constexpr const char* kKindError = "' (valori validi: individuale, ditta, sottoditta, reparto)";
 
 bool period_ok(const std::string& p) {
   if (p.size() != 7 || p[2] != '/') return false;
@@ -126,12 +150,14 @@ std::string read_request(const ParsedOptions& o, Request& req) {
     (std::string_view(name) == "--payslip" ? req.payslip : req.attendance) = *v;
   }
   if (const auto kind = o.value("--kind")) {
-    req.kind = -1;
-    for (int k = 0; k < 4; ++k)
-      if (*kind == kKinds[k]) req.kind = k;
-    if (req.kind < 0)
-      return "tipo sconosciuto: '" + *kind +
-             "' (valori validi: individuale, ditta, sottoditta, reparto)";
+    req.kind = kind_of(*kind);
+    if (req.kind < 0) return "tipo sconosciuto: '" + *kind + kKindError;
+  }
+  if (const auto format = o.value("--format")) {
+    const auto* end = std::end(kFormats);
+    const auto* at = std::find(std::begin(kFormats), end, *format);
+    if (at == end) return "formato sconosciuto: '" + *format + "' (valori validi: txt, xlsx, both)";
+    req.format = static_cast<OutputFormat>(at - std::begin(kFormats));
   }
   req.extra_month = o.has("--extra-month");
   req.decimal_point = o.has("--decimal-point");
@@ -162,6 +188,7 @@ void configure(ExportWindow& window, const Request& req) {
   window.opts.ChkVirgola = !req.decimal_point;
   window.opts.Chkmensilizzato = req.presence_marks;
   window.opts.CheckMMAGG = req.extra_month;
+  window.opts.output_format = req.format;
 }
 
 // The export window without widgets: one run with the request's choices (a run that
@@ -235,6 +262,7 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   host.info.extra_month = req.extra_month;
   host.info.decimal_point = req.decimal_point;
   host.info.presence_marks = req.presence_marks;
+  host.info.format = kFormats[static_cast<int>(req.format)];
   host.info.started = utc_now();
   int status = MAIN(ctx, host);
   host.info.ended = utc_now();
@@ -289,6 +317,23 @@ int run_list(const Parsed& p, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// The column map needs no installation: it is the program's own.
+int run_columns(const Parsed& p, std::ostream& out, std::ostream& err) {
+  int kind = 0;
+  if (const auto k = p.command_options.value("--kind")) {
+    kind = kind_of(*k);
+    if (kind < 0) return usage(err, "tipo sconosciuto: '" + *k + kKindError, "columns");
+  }
+  if (p.command_options.has("--markdown")) {
+    if (p.command_options.has("--kind"))
+      return usage(err, "--markdown mostra entrambi i tipi: non vuole --kind", "columns");
+    out << column_map_markdown();
+  } else {
+    out << column_map_csv(column_map(kind != 0));
+  }
+  return kExitDone;
+}
+
 int run_dump(const Parsed& p, std::ostream& out, std::ostream& err) {
   std::vector<std::string> args;
   for (const auto& [name, value] : p.command_options.given) {
@@ -340,6 +385,12 @@ const Command kCommands[] = {
      "c'\u00E8\n"
      "fa elencare quelle presenti.\n",
      dump_db_options(), run_dump},
+    {"columns", "columns [--kind TIPO]", "stampa la mappa delle colonne dei file (CSV)",
+     "Stampa in CSV (separatore ';', prima riga i titoli) la mappa delle colonne di una riga\n"
+     "di dipendente: per ogni colonna la colonna nella cartella di lavoro .xlsx, il suo\n"
+     "titolo, la posizione nella riga del file di testo, la posizione e il testo del titolo\n"
+     "nel file di testo, il tipo del valore e da dove viene. Non legge l'installazione.\n",
+     kColumnsOptions, run_columns},
     {"help",
      "help [COMANDO]",
      "questo aiuto, o l'aiuto di un comando",
@@ -461,7 +512,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       general_help(out);
     return kExitDone;
   }
-  if (!command) return usage(err, "manca il comando (export, list, dump-db, help)");
+  if (!command) return usage(err, "manca il comando (export, list, columns, dump-db, help)");
   std::string error;
   auto parsed = parse_options(rest, command->options, error);
   if (!parsed) return usage(err, error, command->name);

@@ -99,7 +99,8 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
       ",\n  \"programs\": " + json_text(info.programs) +
       ",\n  \"options\": {\"extra_month\": " + json_bool(info.extra_month) +
       ", \"decimal_point\": " + json_bool(info.decimal_point) +
-      ", \"presence_marks\": " + json_bool(info.presence_marks) + "}";
+      ", \"presence_marks\": " + json_bool(info.presence_marks) +
+      ", \"format\": " + json_text(info.format) + "}";
   out += ",\n  \"files\": " + json_list(report.files, [](const ExportReport::File& f) {
            return "{\"path\": " + json_text(f.path) + ", \"name\": " + json_text(f.name) +
                   ", \"rows\": " + std::to_string(f.rows) + "}";

@@ -24,7 +24,8 @@ struct RunInfo {
   bool extra_month = false;
   bool decimal_point = false;
   bool presence_marks = false;
-  std::string started;  // UTC, ISO 8601
+  std::string format = "txt";  // txt, xlsx, both
+  std::string started;         // UTC, ISO 8601
   std::string ended;
   int status = 0;
   bool completed = false;

@@ -205,11 +205,13 @@ void ExportRun::finish_output() {
     NomeFileCedo.clear();
     return;
   }
+  std::vector<std::filesystem::path> written{path};
   if (out_) {
     out_->commit();
+    written = out_->written();
     out_.reset();
   }
-  report.files.push_back({NomeFileCedo, rows, path.string()});
+  for (const auto& p : written) report.files.push_back({p.filename().string(), rows, p.string()});
   NomeFileCedo.clear();
 }
 
@@ -267,7 +269,10 @@ void ExportRun::open_output(double company, double group) {
     NomeFileCedo += "_" + Right("000" + CStr(group), 3);
   NomeFileCedo += ".TXT";
   const auto folder = output_folder();
-  if (!preview_) out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, opener_);
+  if (!preview_) {
+    out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, opener_);
+    out_->follow_format(opts_);
+  }
   IntestazioneDaScrivere = true;
   body_overflow_told_ = false;
 }

@@ -32,25 +32,44 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
+// The path that names an open file itself: whatever happens to its name in the folder,
+// opening it reaches the file this object created.
+fs::path open_file_path(std::FILE* f) {
+  return fs::path("/proc/self/fd") / std::to_string(::fileno(f));
+}
+
 }  // namespace
 
 OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
-    : ui_(ui), final_(std::move(final_path)) {
+    : ui_(ui), opener_(std::move(opener)), final_(std::move(final_path)) {
   treat_file_size_limit_as_error();
-  const std::string name = final_.filename().string();
   for (;;) {
     int error = 0;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      temp_ = final_.parent_path() / temporary_name_for(name);
-      errno = 0;
-      file_ = opener ? opener(temp_) : create_new_file(temp_);
-      if (file_ != nullptr) return;
-      error = errno;
-      if (error != EEXIST) break;  // a taken name (or a link planted there): another name
-    }
-    temp_.clear();
+    file_ = create_temporary(final_, temp_, error);
+    if (file_ != nullptr) return;
     retry_or_abandon(reason(error != 0 ? error : EIO));
   }
+}
+
+std::FILE* OutputFile::create_temporary(const fs::path& final_path, fs::path& temp, int& error) {
+  const std::string name = final_path.filename().string();
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = final_path.parent_path() / temporary_name_for(name);
+    errno = 0;
+    std::FILE* f = opener_ ? opener_(temp) : create_new_file(temp);
+    if (f != nullptr) return f;
+    error = errno;
+    if (error != EEXIST) break;  // a taken name (or a link planted there): another name
+  }
+  temp.clear();
+  return nullptr;
+}
+
+void OutputFile::follow_format(const ExportOptions& opts) {
+  workbook_wanted_ = opts.output_format != OutputFormat::kTxt;
+  keep_text_ = opts.output_format != OutputFormat::kXlsx;
+  workbook_spec_.summary = opts.TipoStampaScelto != TipoStampa::kIndividuale;
+  workbook_spec_.decimal_comma = opts.ChkVirgola;
 }
 
 OutputFile::~OutputFile() {
@@ -60,16 +79,22 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  // Only the file this object created: never a name someone else holds.
+  // Only the files this object created: never a name someone else holds.
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  if (!book_temp_.empty()) ::unlink(book_temp_.c_str());
+  book_temp_.clear();
   committed_ = true;  // nothing left to clean up
 }
 
 void OutputFile::retry_or_abandon(const std::string& what) {
+  retry_or_abandon(final_, what);
+}
+
+void OutputFile::retry_or_abandon(const fs::path& file, const std::string& what) {
   const std::string text = "Errore di scrittura del file " +
-                           utf8_to_cp1252(final_.filename().string()) + ": " +
-                           utf8_to_cp1252(what) + ".";
+                           utf8_to_cp1252(file.filename().string()) + ": " + utf8_to_cp1252(what) +
+                           ".";
   if (ui_.retry_write(text, "Verdemar")) return;
   discard();
   throw ProgramEnd{1, {}};
@@ -97,6 +122,60 @@ void OutputFile::write_line(std::string_view line) {
   }
 }
 
+void OutputFile::make_workbook() {
+  const fs::path book_final = fs::path(final_).replace_extension(".xlsx");
+  for (;;) {
+    int error = 0;
+    std::FILE* book = create_temporary(book_final, book_temp_, error);
+    if (book == nullptr) {
+      retry_or_abandon(book_final, reason(error != 0 ? error : EIO));
+      continue;
+    }
+    WorkbookResult r = write_workbook(open_file_path(file_), open_file_path(book),
+                                      final_.parent_path(), workbook_spec_);
+    errno = 0;
+    if (r.ok && (std::fflush(book) != 0 || ::fsync(::fileno(book)) != 0)) {
+      r.ok = false;
+      r.why = reason(errno != 0 ? errno : EIO);
+    }
+    std::fclose(book);
+    if (!r.ok) {
+      ::unlink(book_temp_.c_str());
+      book_temp_.clear();
+      retry_or_abandon(book_final, r.why);
+      continue;
+    }
+    const std::string name = utf8_to_cp1252(book_final.filename().string());
+    if (r.rows_as_text > 0)
+      ui_.warning("Nella cartella di lavoro " + name + " " + std::to_string(r.rows_as_text) +
+                      " righe non hanno la forma prevista: sono scritte come testo, colonna "
+                      "per colonna.",
+                  kStyleExclamation, "Verdemar");
+    if (r.lines_cut > 0) {
+      // What the sheet cannot hold stays in the text file, which is kept whatever the
+      // format asked.
+      keep_text_ = true;
+      ui_.warning("Nella cartella di lavoro " + name + " mancano " + std::to_string(r.lines_cut) +
+                      " righe di corpo oltre l'ultima colonna del foglio: il file di testo " +
+                      utf8_to_cp1252(final_.filename().string()) + " le contiene ed e' scritto.",
+                  kStyleExclamation, "Verdemar");
+    }
+    return;
+  }
+}
+
+void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_path) {
+  for (;;) {
+    // rename() replaces whatever holds the final name, a link included, without
+    // following it.
+    if (::rename(temp.c_str(), final_path.c_str()) == 0) {
+      written_.push_back(final_path);
+      return;
+    }
+    retry_or_abandon(final_path, reason(errno));
+  }
+}
+
 void OutputFile::commit() {
   for (;;) {
     errno = 0;
@@ -105,18 +184,21 @@ void OutputFile::commit() {
     std::clearerr(file_);
     retry_or_abandon(why);
   }
+  if (workbook_wanted_) make_workbook();
   std::fclose(file_);
   file_ = nullptr;
-  for (;;) {
-    // rename() replaces whatever holds the final name, a link included, without
-    // following it.
-    if (::rename(temp_.c_str(), final_.c_str()) == 0) {
-      committed_ = true;
-      sync_folder(final_.parent_path());
-      return;
-    }
-    retry_or_abandon(reason(errno));
+  if (workbook_wanted_) {
+    rename_into_place(book_temp_, fs::path(final_).replace_extension(".xlsx"));
+    book_temp_.clear();
   }
+  if (keep_text_) {
+    rename_into_place(temp_, final_);
+  } else {
+    ::unlink(temp_.c_str());
+  }
+  temp_.clear();
+  committed_ = true;
+  sync_folder(final_.parent_path());
 }
 
 }  // namespace mbc

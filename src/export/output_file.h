@@ -3,14 +3,18 @@
 // same folder (created exclusively, never through a link), which replaces the file of
 // that name only when it is complete. A failed write asks the user to retry or
 // abandon; abandoning removes the temporary file, keeps the previous file of that name
-// and ends the program.
+// and ends the program. A workbook of the same rows can go beside the text file, or in
+// its place: it is made from the complete text file and appears the same way.
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "export/export_options.h"
+#include "export/xlsx_workbook.h"
 #include "foundation/interaction.h"
 
 namespace mbc {
@@ -26,12 +30,20 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // Follows the export's choice of format: with "xlsx" or "both" commit() also makes
+  // the workbook (the same name with ".xlsx"); with "xlsx" the text file is only its
+  // source and is not kept.
+  void follow_format(const ExportOptions& opts);
+
   // Writes `line` followed by CR LF.
   void write_line(std::string_view line);
-  // Makes the file visible under its name (replacing a file or a link there).
+  // Makes the file (and the workbook) visible under its name (replacing a file or a
+  // link there).
   void commit();
-  // Gives the file up: the temporary file goes, a file of that name stays as it was.
+  // Gives the file up: the temporary files go, the files of that name stay as they were.
   void discard();
+  // The files commit() made visible: the text file, the workbook, or both.
+  const std::vector<std::filesystem::path>& written() const { return written_; }
 
   long lines() const { return lines_; }
   const std::filesystem::path& path() const { return final_; }
@@ -40,11 +52,24 @@ class OutputFile {
  private:
   // Asks whether to retry after a failed step; on abandon cleans up and ends the run.
   void retry_or_abandon(const std::string& what);
+  void retry_or_abandon(const std::filesystem::path& file, const std::string& what);
+  // A new temporary file for `final_path` (another name when one is taken).
+  std::FILE* create_temporary(const std::filesystem::path& final_path, std::filesystem::path& temp,
+                              int& error);
+  void make_workbook();
+  void rename_into_place(const std::filesystem::path& temp,
+                         const std::filesystem::path& final_path);
 
   Interaction& ui_;
+  Opener opener_;
   std::filesystem::path final_;
   std::filesystem::path temp_;
   std::FILE* file_ = nullptr;
+  bool keep_text_ = true;
+  bool workbook_wanted_ = false;
+  WorkbookSpec workbook_spec_;
+  std::filesystem::path book_temp_;
+  std::vector<std::filesystem::path> written_;
   long lines_ = 0;
   bool committed_ = false;
 };

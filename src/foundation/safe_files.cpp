@@ -43,7 +43,7 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix) {
 // The name of an output file: CEDO... or RIEP... ending in .TXT.
 bool looks_like_output(std::string_view name) {
   return (starts_with_nocase(name, "CEDO") || starts_with_nocase(name, "RIEP")) &&
-         ends_with_nocase(name, ".TXT") && name.size() > 8;
+         (ends_with_nocase(name, ".TXT") || ends_with_nocase(name, ".xlsx")) && name.size() > 8;
 }
 
 std::string errno_text(const char* step, int error) {
