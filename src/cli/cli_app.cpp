@@ -385,7 +385,8 @@ const Command kCommands[] = {
      "c'\u00E8\n"
      "fa elencare quelle presenti.\n",
      dump_db_options(), run_dump},
-    {"columns", "columns [--kind TIPO]", "stampa la mappa delle colonne dei file (CSV)",
+    {"columns", "columns [--kind TIPO | --markdown]",
+     "stampa la mappa delle colonne dei file (CSV)",
      "Stampa in CSV (separatore ';', prima riga i titoli) la mappa delle colonne di una riga\n"
      "di dipendente: per ogni colonna la colonna nella cartella di lavoro .xlsx, il suo\n"
      "titolo, la posizione nella riga del file di testo, la posizione e il testo del titolo\n"

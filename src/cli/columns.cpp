@@ -10,8 +10,9 @@ namespace {
 // The title the text file shows, a title made from data named as such.
 std::string shown_txt_title(const ColumnEntry& e) {
   if (e.section == RowSection::kBody) return "";
-  if (!e.title_from_data) return e.txt_title;
-  return e.txt_title + "<etichetta>";
+  if (e.title_holds_value) return e.txt_title + "<valore>";
+  if (e.title_from_data) return e.txt_title + "<etichetta>";
+  return e.txt_title;
 }
 
 std::string workbook_cell(const ColumnEntry& e) {

@@ -20,6 +20,7 @@ struct Def {
   const char* source;
   ColumnPart part = ColumnPart::kWhole;
   bool title_from_data = false;
+  bool title_holds_value = false;
 };
 
 constexpr ColumnPart kFirst = ColumnPart::kFirst;
@@ -116,7 +117,8 @@ const Def kTail[] = {
     // The title adds the first employee's allowance text (CodaValori 65), a value of
     // that employee rather than a title: the workbook keeps "A.N.F.".
     {kInd, "A.N.F.", "A.N.F.", CellType::kAmount2,
-     "CodaValori 7: importo, oppure \"MM \" e i mesi (testo)"},
+     "CodaValori 7: importo, oppure \"MM \" e i mesi (testo); nel titolo CodaValori 65",
+     ColumnPart::kWhole, false, true},
     {kAll, "ACCANTON. TFR", nullptr, CellType::kAmount2, "CodaValori 8"},
     {kAll, "", "IMPONIBILE TFR", CellType::kAmount2, "CodaValori 9"},
     {kAll, "IMPONIBILE TFR", nullptr, CellType::kEmpty, kAlwaysEmpty},
@@ -264,6 +266,7 @@ class Builder {
     e.part = d.part;
     e.txt_title = d.txt_title;
     e.title_from_data = d.title_from_data;
+    e.title_holds_value = d.title_holds_value;
     e.type = d.type;
     if (d.type != CellType::kEmpty)
       e.workbook_title = d.workbook_title ? d.workbook_title : d.txt_title;

@@ -50,6 +50,9 @@ struct ColumnEntry {
   // The text file's title adds a text of the file's first employee (a label) to
   // txt_title; the workbook uses it when that text is not empty.
   bool title_from_data = false;
+  // The text file's title adds a value of the file's first employee to txt_title: the
+  // workbook keeps its own title.
+  bool title_holds_value = false;
   std::string workbook_title;  // empty for kEmpty
   CellType type = CellType::kText;
   std::string source;

@@ -56,6 +56,14 @@ TEST(CommandLine, OptionErrorsExitWithTwoAndSayWhatIsValid) {
        usage_error("valore non valido per --payslip: '11-2026' " + periods, "list")},
       {{"export", "--payslip"}, usage_error("--payslip vuole un valore (MM/AAAA)", "export")},
       {{"export", "--yes=si"}, usage_error("--yes non vuole un valore", "export")},
+      {{"export", "--format", "ods"},
+       usage_error("formato sconosciuto: 'ods' (valori validi: txt, xlsx, both)", "export")},
+      {{"columns", "--kind", "mensile"},
+       usage_error("tipo sconosciuto: 'mensile' (valori validi: individuale, ditta, sottoditta, "
+                   "reparto)",
+                   "columns")},
+      {{"columns", "--markdown", "--kind", "ditta"},
+       usage_error("--markdown mostra entrambi i tipi: non vuole --kind", "columns")},
       {{"export", "--extra-mont"},
        usage_error("opzione sconosciuta: --extra-mont (forse --extra-month?)", "export")},
       {{"list", "--yes"}, usage_error("opzione sconosciuta: --yes", "list")},
@@ -100,7 +108,7 @@ TEST(CommandLine, HelpVersionAndCommandHelp) {
   EXPECT_EQ(run_cli({"help"}).out, general.out);
   EXPECT_EQ(run_cli({"-h"}).out, general.out);
 
-  for (const char* command : {"export", "list", "dump-db", "help"}) {
+  for (const char* command : {"export", "list", "columns", "dump-db", "help"}) {
     SCOPED_TRACE(command);
     const auto own = run_cli({"help", command});
     EXPECT_EQ(own.status, 0);
@@ -111,8 +119,8 @@ TEST(CommandLine, HelpVersionAndCommandHelp) {
     }
   }
   const auto exp = run_cli({"export", "-h"}).out;
-  for (const char* part :
-       {"\n  --payslip MM/AAAA ", "\n  --kind TIPO ", "\n  -y, --yes ", "\n  --report FILE "})
+  for (const char* part : {"\n  --payslip MM/AAAA ", "\n  --kind TIPO ", "\n  -y, --yes ",
+                           "\n  --report FILE ", "\n  --format FORMATO "})
     EXPECT_NE(exp.find(part), std::string::npos) << part;
   EXPECT_NE(run_cli({"list", "--help"}).out.find("\n  --extra-month "), std::string::npos);
   EXPECT_NE(run_cli({"dump-db", "--help"}).out.find("\n  --null TESTO "), std::string::npos);

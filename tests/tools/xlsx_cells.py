@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Reads a workbook back with openpyxl, a reader independent of the one that wrote it,
+and prints what a spreadsheet would see, one tab-separated line per item:
+
+  sheets  NAME...
+  freeze  SHEET  CELL            (the first cell below and right of the frozen panes)
+  filter  SHEET  RANGE           (the autofilter's range)
+  cell    SHEET  ROW  COL  KIND  FORMAT  VALUE
+
+ROW and COL count from 1. KIND: s text, n number, d date (VALUE YYYY-MM-DD), t duration
+(VALUE in minutes), f formula. Numbers are printed with repr(), so 0.1 reads 0.1.
+
+usage: xlsx_cells.py FILE [SHEET [ROW...]]   (no SHEET: every sheet; no ROW: every row)
+"""
+import datetime
+import sys
+
+import openpyxl
+
+
+def kind_and_value(cell):
+    v = cell.value
+    if cell.data_type == "f" or (isinstance(v, str) and cell.data_type != "s"):
+        return "f", str(v)
+    if isinstance(v, datetime.timedelta):
+        return "t", repr(v.total_seconds() / 60)
+    if isinstance(v, datetime.datetime):
+        if v.time() == datetime.time(0, 0) and not cell.number_format.startswith("["):
+            return "d", v.date().isoformat()
+        return "t", repr((v - datetime.datetime(1899, 12, 30)).total_seconds() / 60)
+    if isinstance(v, datetime.time):
+        return "t", repr(v.hour * 60 + v.minute + v.second / 60)
+    if isinstance(v, str):
+        return "s", v.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+    return "n", repr(v)
+
+
+def main():
+    book = openpyxl.load_workbook(sys.argv[1])
+    print("sheets\t" + "\t".join(book.sheetnames))
+    names = [sys.argv[2]] if len(sys.argv) > 2 else book.sheetnames
+    wanted = {int(r) for r in sys.argv[3:]}
+    for name in names:
+        sheet = book[name]
+        print("freeze\t%s\t%s" % (name, sheet.freeze_panes or ""))
+        print("filter\t%s\t%s" % (name, sheet.auto_filter.ref or ""))
+        for row in sheet.iter_rows():
+            for cell in row:
+                if cell.value is None or (wanted and cell.row not in wanted):
+                    continue
+                kind, value = kind_and_value(cell)
+                print("cell\t%s\t%d\t%d\t%s\t%s\t%s" % (name, cell.row, cell.column, kind,
+                                                       cell.number_format, value))
+
+
+if __name__ == "__main__":
+    main()
