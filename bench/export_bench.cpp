@@ -1,7 +1,7 @@
 // The whole export of an installation at the format's ceiling: 9,999 employees in 40
 // companies, payslips of 10 to 40 items, a 31-day attendance month, on Access and on
 // SQLite databases, individual payslips and the per-company summary (whose rows pass
-// 300 body lines). It runs the
+// 300 body lines), the text files alone and with their workbooks. It runs the
 // real command-line program and reports: time (databases opened included), employees
 // per second, the child's peak memory, the bytes written, and the ratio to the time of
 // writing the same bytes to disk (the I/O floor).
@@ -81,6 +81,7 @@ double io_floor_seconds(const fs::path& dir, std::uintmax_t bytes) {
 void BM_Export(benchmark::State& state) {
   const DbKind kind = state.range(0) == 0 ? DbKind::Jet : DbKind::Sqlite;
   const char* output_kind = state.range(1) == 0 ? "individuale" : "ditta";
+  const char* format = state.range(2) == 0 ? "txt" : "both";
   const fs::path dir = installation(kind);
   mbc::test::Installation inst(dir);
   std::uintmax_t bytes = 0;
@@ -96,8 +97,8 @@ void BM_Export(benchmark::State& state) {
       for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
-      ::execl(MBC_CLI_PATH, MBC_CLI_PATH, "export", "--yes", "--kind", output_kind,
-              static_cast<char*>(nullptr));
+      ::execl(MBC_CLI_PATH, MBC_CLI_PATH, "export", "--yes", "--kind", output_kind, "--format",
+              format, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;
@@ -113,8 +114,8 @@ void BM_Export(benchmark::State& state) {
   state.counters["x_io_floor"] = seconds / io_floor_seconds(inst.programs(), bytes);
 }
 BENCHMARK(BM_Export)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"sqlite", "summary"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"sqlite", "summary", "xlsx"})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -40,10 +40,10 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix) {
          starts_with_nocase(s.substr(s.size() - suffix.size()), suffix);
 }
 
-// The name of an output file: CEDO... or RIEP... ending in .TXT.
+// The name of an output file: CEDO... or RIEP... ending in .TXT (or .xlsx, its workbook).
 bool looks_like_output(std::string_view name) {
   return (starts_with_nocase(name, "CEDO") || starts_with_nocase(name, "RIEP")) &&
-         (ends_with_nocase(name, ".TXT") || ends_with_nocase(name, ".xlsx")) && name.size() > 8;
+         (ends_with_nocase(name, ".TXT") || ends_with_nocase(name, ".XLSX")) && name.size() > 8;
 }
 
 std::string errno_text(const char* step, int error) {

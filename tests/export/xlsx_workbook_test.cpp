@@ -1,0 +1,229 @@
+#include "export/xlsx_workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "export/column_map.h"
+#include "export/output_file.h"
+#include "foundation/errors.h"
+#include "support/fake_interaction.h"
+#include "support/process.h"
+
+namespace mbc {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = TypedCell::Kind;
+
+// How every kind of column reads a field; what does not read as its type stays the text
+// the file shows, so nothing is lost.
+TEST(TypedCell, EveryTypeAndWhatFallsBackToText) {
+  const struct {
+    const char* field;
+    CellType type;
+    bool comma;
+    Kind kind;
+    double number;     // for kNumber
+    const char* text;  // for kString, UTF-8
+  } cases[] = {
+      {"", CellType::kAmount2, true, Kind::kNone, 0, ""},
+      {"0001", CellType::kCode, true, Kind::kString, 0, "0001"},
+      {"01234560157", CellType::kCode, true, Kind::kString, 0, "01234560157"},
+      {"=1+1", CellType::kText, true, Kind::kString, 0, "=1+1"},  // a text, never a formula
+      {"CITT\xC0", CellType::kText, true, Kind::kString, 0, "CITT\xC3\x80"},
+      {"01032006", CellType::kDate, true, Kind::kNumber, 38777, ""},
+      {"12/12/2025", CellType::kDate, true, Kind::kNumber, 46003, ""},
+      {"01031900", CellType::kDate, true, Kind::kNumber, 61, ""},
+      {"28021900", CellType::kDate, true, Kind::kString, 0, "28021900"},  // before the serials
+      {"00000000", CellType::kDate, true, Kind::kString, 0, "00000000"},
+      {"31022024", CellType::kDate, true, Kind::kString, 0, "31022024"},
+      {"29022024", CellType::kDate, true, Kind::kNumber, 45351, ""},
+      {"1/3/2006", CellType::kDate, true, Kind::kString, 0, "1/3/2006"},
+      {"11/2026", CellType::kMonth, true, Kind::kNumber, 46327, ""},
+      {"13/2026", CellType::kMonth, true, Kind::kString, 0, "13/2026"},
+      {"21", CellType::kInteger, true, Kind::kNumber, 21, ""},
+      {"2,5", CellType::kInteger, true, Kind::kString, 0, "2,5"},
+      {"1764,00", CellType::kAmount2, true, Kind::kNumber, 1764, ""},
+      {"-0,45", CellType::kAmount2, true, Kind::kNumber, -0.45, ""},
+      {"1764.00", CellType::kAmount2, false, Kind::kNumber, 1764, ""},
+      {"1764.00", CellType::kAmount2, true, Kind::kString, 0, "1764.00"},  // not this file's
+      {"0,09190", CellType::kAmount5, true, Kind::kNumber, 0.0919, ""},
+      {"1651,1200", CellType::kAmount4, true, Kind::kNumber, 1651.12, ""},
+      {"MM 01 02", CellType::kAmount2, true, Kind::kString, 0, "MM 01 02"},
+      {"12,", CellType::kAmount2, true, Kind::kString, 0, "12,"},
+      {",5", CellType::kAmount2, true, Kind::kString, 0, ",5"},
+      {"08:00", CellType::kDuration, true, Kind::kNumber, 480.0 / 1440, ""},
+      {"168:30", CellType::kDuration, true, Kind::kNumber, (168 * 60 + 30) / 1440.0, ""},
+      {"8:75", CellType::kDuration, true, Kind::kString, 0, "8:75"},
+      {"F", CellType::kDurationOrText, true, Kind::kString, 0, "F"},
+      {"02:00", CellType::kDurationOrText, true, Kind::kNumber, 120.0 / 1440, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const TypedCell cell = typed_cell(c.field, c.type, c.comma);
+    EXPECT_EQ(cell.kind, c.kind);
+    if (c.kind == Kind::kNumber) {
+      EXPECT_DOUBLE_EQ(cell.number, c.number);
+      EXPECT_EQ(cell.format, c.type);
+    }
+    if (c.kind == Kind::kString) {
+      EXPECT_EQ(cell.text, c.text);
+    }
+  }
+  // A code keeps the text format in the sheet, so that editing it keeps its zeros.
+  EXPECT_EQ(typed_cell("0001", CellType::kCode, true).format, CellType::kCode);
+}
+
+TEST(ColumnPart, TwoValuesOfOneColumn) {
+  EXPECT_EQ(column_part("11/2020 03", ColumnPart::kFirst), "11/2020");
+  EXPECT_EQ(column_part("11/2020 03", ColumnPart::kSecond), "03");
+  EXPECT_EQ(column_part("0,00", ColumnPart::kFirst), "0,00");
+  EXPECT_EQ(column_part("0,00", ColumnPart::kSecond), "");
+  EXPECT_EQ(column_part("a b c", ColumnPart::kWhole), "a b c");
+}
+
+TEST(LegendEntries, FiveToATextAndPaddedDescriptions) {
+  auto entry = [](const std::string& code, const std::string& description) {
+    return code + " " + (description + std::string(22, ' ')).substr(0, 22) + " ";
+  };
+  std::string six;
+  for (int i = 1; i <= 5; ++i)
+    six += entry(std::to_string(i), "GIUSTIFICATIVO " + std::to_string(i));
+  six += " " + entry("106", "UNA DESCRIZIONE PIU' LUNGA DI 22") + "  ";
+  const auto got = legend_entries(six);
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[0], (std::pair<std::string, std::string>{"1", "GIUSTIFICATIVO 1"}));
+  EXPECT_EQ(got[5], (std::pair<std::string, std::string>{"106", "UNA DESCRIZIONE PIU' L"}));
+
+  EXPECT_TRUE(legend_entries("   ").empty());  // the extra-month payslip
+  EXPECT_TRUE(legend_entries("").empty());
+  EXPECT_EQ(legend_entries(entry("7", "Permesso retribuito") + "   ").size(), 1u);
+  EXPECT_TRUE(legend_entries("7 troppo corta").empty());
+}
+
+TEST(ColumnMap, LettersAndShapesOfBothKinds) {
+  EXPECT_EQ(column_letters(0), "A");
+  EXPECT_EQ(column_letters(25), "Z");
+  EXPECT_EQ(column_letters(26), "AA");
+  EXPECT_EQ(column_letters(16383), "XFD");
+  for (const bool summary : {false, true}) {
+    const ColumnMap& m = column_map(summary);
+    EXPECT_EQ(m.row_fields, 2304);  // the title line's 504 and the 1,800 body fields
+    EXPECT_EQ(m.count_position, summary ? 41 : 40);
+    int expected = 0;
+    for (const ColumnEntry& e : m.columns) {
+      if (e.type == CellType::kEmpty) {
+        EXPECT_EQ(e.workbook_column, -1);
+        continue;
+      }
+      EXPECT_EQ(e.workbook_column, expected++) << e.workbook_title;
+      EXPECT_FALSE(e.workbook_title.empty()) << e.position;
+    }
+    EXPECT_EQ(m.workbook_columns, expected);
+  }
+}
+
+class WorkbookFileTest : public ::testing::Test {
+ protected:
+  WorkbookFileTest() : dir(test::make_temp_dir("mbc-workbook")) {}
+  ~WorkbookFileTest() override { fs::remove_all(dir); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // A text file of the individual shape: the titles and one row.
+  void write_rows(OutputFile& f) {
+    f.write_line(std::string(504, ';'));
+    std::string row = "0001;" + std::string(38, ';') + "1;VOCE;1,00;;;;;" +
+                      std::string(299 * 6 + 60 + 403 + 1, ';');
+    f.write_line(row);
+  }
+  fs::path dir;
+  test::FakeInteraction ui;
+};
+
+TEST_F(WorkbookFileTest, TheFormatDecidesWhichFilesAppear) {
+  const struct {
+    OutputFormat format;
+    std::vector<std::string> files;
+  } cases[] = {
+      {OutputFormat::kTxt, {"CEDO001112026.TXT"}},
+      {OutputFormat::kXlsx, {"CEDO001112026.xlsx"}},
+      {OutputFormat::kBoth, {"CEDO001112026.TXT", "CEDO001112026.xlsx"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    for (const auto& n : names()) fs::remove(dir / n);
+    ExportOptions opts;
+    opts.output_format = c.format;
+    {
+      OutputFile f(ui, dir / "CEDO001112026.TXT");
+      f.follow_format(opts);
+      write_rows(f);
+      f.commit();
+      std::vector<std::string> written;
+      for (const auto& p : f.written()) written.push_back(p.filename().string());
+      std::sort(written.begin(), written.end());
+      EXPECT_EQ(written, c.files);
+    }
+    EXPECT_EQ(names(), c.files);  // no temporary file left behind
+    EXPECT_TRUE(ui.shown.empty());
+  }
+}
+
+// The workbook cannot be created (a full disk): abandoning leaves the files of an
+// earlier run as they were, and no temporary file.
+TEST_F(WorkbookFileTest, AFailedWorkbookAbandonedKeepsTheEarlierFiles) {
+  std::ofstream(dir / "CEDO002112026.TXT") << "previous run";
+  std::ofstream(dir / "CEDO002112026.xlsx") << "previous workbook";
+  auto no_workbook = [](const fs::path& p) -> std::FILE* {
+    if (p.filename().string().find(".xlsx") != std::string::npos) {
+      errno = ENOSPC;
+      return nullptr;
+    }
+    return std::fopen(p.c_str(), "wbx");
+  };
+  ui.answers = {false};
+  ExportOptions opts;
+  opts.output_format = OutputFormat::kBoth;
+  try {
+    OutputFile f(ui, dir / "CEDO002112026.TXT", no_workbook);
+    f.follow_format(opts);
+    write_rows(f);
+    f.commit();
+    FAIL() << "abandoning ends the run";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text.rfind("Errore di scrittura del file CEDO002112026.xlsx: ", 0), 0u)
+      << ui.shown[0].text;
+  EXPECT_EQ(test::read_file(dir / "CEDO002112026.TXT"), "previous run");
+  EXPECT_EQ(test::read_file(dir / "CEDO002112026.xlsx"), "previous workbook");
+  EXPECT_EQ(names(), (std::vector<std::string>{"CEDO002112026.TXT", "CEDO002112026.xlsx"}));
+}
+
+// A row the map does not describe (a field too many) is not dropped: its fields go to
+// the sheet as text, counted for the warning.
+TEST_F(WorkbookFileTest, ARowOfAnotherShapeIsWrittenAsText) {
+  {
+    std::ofstream(dir / "in.TXT", std::ios::binary)
+        << std::string(504, ';') << "\r\n0001;2;" << std::string(10, ';') << "\r\n";
+  }
+  const WorkbookResult r = write_workbook(dir / "in.TXT", dir / "out.xlsx", dir, {});
+  EXPECT_TRUE(r.ok) << r.why;
+  EXPECT_EQ(r.rows, 1);
+  EXPECT_EQ(r.rows_as_text, 1);
+  EXPECT_TRUE(fs::file_size(dir / "out.xlsx") > 0);
+  const WorkbookResult missing = write_workbook(dir / "none.TXT", dir / "none.xlsx", dir, {});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.why, "il file di testo non si legge");
+}
+
+}  // namespace
+}  // namespace mbc
