@@ -10,8 +10,8 @@ namespace {
 // The title the text file shows, a title made from data named as such.
 std::string shown_txt_title(const ColumnEntry& e) {
   if (e.section == RowSection::kBody) return "";
-  if (e.title_holds_value) return e.txt_title + "<valore>";
-  if (e.title_from_data) return e.txt_title + "<etichetta>";
+  if (e.title_holds_value) return e.txt_title + "[valore]";
+  if (e.title_from_data) return e.txt_title + "[etichetta]";
   return e.txt_title;
 }
 
@@ -42,7 +42,7 @@ std::string folded_title(std::string title) {
 std::string md_cell(std::string text) {
   std::string out;
   for (const char c : text) {
-    if (c == '|') out += '\\';
+    if (c == '|' || c == '*') out += '\\';
     out += c;
   }
   return out.empty() ? std::string(" ") : out;

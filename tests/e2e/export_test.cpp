@@ -331,7 +331,8 @@ TEST_P(ExportTest, JsonReportForScripts) {
                        inst->archives().string() + "\",\n  \"programs\": \"" +
                        inst->programs().string() +
                        "\",\n  \"options\": {\"extra_month\": false, "
-                       "\"decimal_point\": false, \"presence_marks\": false},"),
+                       "\"decimal_point\": false, \"presence_marks\": false, \"format\": "
+                       "\"txt\"},"),
            "{\"path\": \"" + (out_dir() / "RIEPD001112026.TXT").string() +
                "\", \"name\": \"RIEPD001112026.TXT\", \"rows\": 14}",
            std::string("{\"code\": \"0033\", \"name\": \"LOMBARDO MARIO\", \"company\": \"003\", "
