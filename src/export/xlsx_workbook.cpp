@@ -150,7 +150,7 @@ std::string_view sheet_error(lxw_error e) {
 // the text file is read twice.
 class WorkbookWriter {
  public:
-  WorkbookWriter(const WorkbookSpec& spec) : spec_(spec), map_(column_map(spec.summary)) {
+  explicit WorkbookWriter(const WorkbookSpec& spec) : spec_(spec), map_(column_map(spec.summary)) {
     for (const ColumnEntry& e : map_.columns)
       if (e.section == RowSection::kBody && e.group == 1) body_fields_.push_back(&e);
   }

@@ -208,6 +208,32 @@ TEST_F(WorkbookFileTest, AFailedWorkbookAbandonedKeepsTheEarlierFiles) {
   EXPECT_EQ(names(), (std::vector<std::string>{"CEDO002112026.TXT", "CEDO002112026.xlsx"}));
 }
 
+// A summary row whose body lines would pass the sheet's last column: the workbook keeps
+// what fits, and the text file, which holds it all, is written even when only the
+// workbook was asked for.
+TEST_F(WorkbookFileTest, BodyLinesPastTheLastColumnKeepTheTextFile) {
+  ExportOptions opts;
+  opts.output_format = OutputFormat::kXlsx;
+  opts.TipoStampaScelto = TipoStampa::kDitta;
+  {
+    OutputFile f(ui, dir / "RIEPD001112026.TXT");
+    f.follow_format(opts);
+    f.write_line(std::string(504, ';'));
+    std::string row = "RIEPILOGO;" + std::string(39, ';') + "3000;";
+    for (int i = 0; i < 3000; ++i) row += "V;1,00;;;;;";
+    row += std::string(59 + 403 + 1, ';');  // a summary's tail, days and legend
+    f.write_line(row);
+    f.commit();
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"RIEPD001112026.TXT", "RIEPD001112026.xlsx"}));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  const int fit = (16384 - column_map(true).workbook_columns) / 6;
+  EXPECT_EQ(ui.shown[0].text, "Nella cartella di lavoro RIEPD001112026.xlsx mancano " +
+                                  std::to_string(3000 - 300 - fit) +
+                                  " righe di corpo oltre l'ultima colonna del foglio: il file di "
+                                  "testo RIEPD001112026.TXT le contiene ed e' scritto.");
+}
+
 // A row the map does not describe (a field too many) is not dropped: its fields go to
 // the sheet as text, counted for the warning.
 TEST_F(WorkbookFileTest, ARowOfAnotherShapeIsWrittenAsText) {
