@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   mdbtools mdbtools-dev libglib2.0-dev
-  libxlsxwriter-dev python3-openpyxl
+  libxlsxwriter-dev zlib1g-dev python3-openpyxl
   clang-format locales
   clang libclang-rt-dev
   qt6-base-dev fonts-liberation qt6-translations-l10n xvfb
