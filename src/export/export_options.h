@@ -19,15 +19,16 @@ enum class OutputFormat : int { kTxt = 0, kXlsx = 1, kBoth = 2 };
 
 struct ExportOptions {
   TipoStampa TipoStampaScelto = TipoStampa::kIndividuale;
-  std::string txtmmaaced;        // payslip period MM/YYYY
-  std::string txtmmaapres;       // attendance period MM/YYYY
-  bool CheckMMAGG = false;       // "Cedolino MM Aggiuntiva": the additional-month payslip
-  bool Chkmensilizzato = false;  // "Usa la P di presenza al posto delle ore"
-  bool ChkVirgola = true;        // "Usa come separatore decimale la virgola al posto del punto"
-  OutputFormat output_format = OutputFormat::kTxt;
+  std::string txtmmaaced;          // payslip period MM/YYYY
+  std::string txtmmaapres;         // attendance period MM/YYYY
+  bool CheckMMAGG = false;         // "Cedolino MM Aggiuntiva": the additional-month payslip
+  bool Chkmensilizzato = false;    // "Usa la P di presenza al posto delle ore"
+  bool ChkVirgola = true;          // "Usa come separatore decimale la virgola al posto del punto"
   std::string txtriepilogo;        // "RIEPILOGO PER " + the summary kind in capitals
   std::string CopiaRecordPeriodo;  // record 1 of archive 6 as read at window load
   std::string RecordMessaggi;      // record 1 of archive 395 as read at window load
+  // txt, xlsx or both: the command line's --format, the windows' format choice
+  OutputFormat output_format = OutputFormat::kTxt;
 };
 
 // 0 Individuale .. 3 Reparto: the kind as the window's option index and table row.
