@@ -440,19 +440,25 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<bool>("decimal_point");
   QTest::addColumn<bool>("presence_marks");
+  QTest::addColumn<int>("format");  // steps down the "File" choice
   QTest::addColumn<QStringList>("cli_options");
-  QTest::newRow("individuale") << 0 << false << false << QStringList{};
+  QTest::newRow("individuale") << 0 << false << false << 0 << QStringList{};
   QTest::newRow("ditta, decimal point")
-      << 1 << true << false << QStringList{"--kind", "ditta", "--decimal-point"};
+      << 1 << true << false << 0 << QStringList{"--kind", "ditta", "--decimal-point"};
   QTest::newRow("sottoditta, presence marks")
-      << 2 << false << true << QStringList{"--kind", "sottoditta", "--presence-marks"};
-  QTest::newRow("reparto") << 3 << false << false << QStringList{"--kind", "reparto"};
+      << 2 << false << true << 0 << QStringList{"--kind", "sottoditta", "--presence-marks"};
+  QTest::newRow("reparto") << 3 << false << false << 0 << QStringList{"--kind", "reparto"};
+  QTest::newRow("individuale, text and workbook")
+      << 0 << false << false << 2 << QStringList{"--format", "both"};
+  QTest::newRow("ditta, workbook")
+      << 1 << false << false << 1 << QStringList{"--kind", "ditta", "--format", "xlsx"};
 }
 
 void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
   QFETCH(int, kind);
   QFETCH(bool, decimal_point);
   QFETCH(bool, presence_marks);
+  QFETCH(int, format);
   QFETCH(QStringList, cli_options);
   ui->answers = {true};
   // What the window looks like while the run goes.
@@ -487,6 +493,7 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
     QTest::mouseClick(child(w, ("optTipoStampa_" + std::to_string(kind)).c_str()), Qt::LeftButton);
     if (decimal_point) QTest::mouseClick(child(w, "ChkVirgola"), Qt::LeftButton);
     if (presence_marks) QTest::mouseClick(child(w, "Chkmensilizzato"), Qt::LeftButton);
+    for (int step = 0; step < format; ++step) QTest::keyClick(child(w, "cboFormato"), Qt::Key_Down);
     test::when_shown<RunReportDialog>([&](RunReportDialog& report) {
       closing = child<QLabel>(report, "message")->text();
       details = child<QPlainTextEdit>(report, "details")->toPlainText();
@@ -513,7 +520,13 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
 
   const auto written = files_in(out_dir());
   QVERIFY(!written.empty());
+  // A workbook's zip carries the time it was made: its name is compared, not its bytes.
+  auto workbook = [](const std::string& name) { return name.ends_with(".xlsx"); };
+  QCOMPARE(std::count_if(written.begin(), written.end(),
+                         [&](const auto& file) { return workbook(file.first); }) > 0,
+           format > 0);
   for (const auto& [name, bytes] : written) {
+    if (workbook(name)) continue;
     const auto rows = std::count(bytes.begin(), bytes.end(), '\n') - 1;
     QVERIFY2(details.contains(
                  QStringLiteral("  %1: %2 righe").arg(QString::fromStdString(name)).arg(rows)),
@@ -530,7 +543,7 @@ void ExportWindowTest::wholeExportWritesWhatTheCommandLineWrites() {
   QCOMPARE(written.size(), expected.size());
   for (const auto& [name, bytes] : expected) {
     QVERIFY2(written.count(name) == 1, name.c_str());
-    QVERIFY2(written.at(name) == bytes, name.c_str());
+    QVERIFY2(workbook(name) || written.at(name) == bytes, name.c_str());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -25,6 +26,8 @@ namespace mbc {
 namespace {
 
 constexpr const char* kKindCaptions[] = {"Individuale", "Ditta", "Sottoditta", "Reparto"};
+// In the order of OutputFormat.
+constexpr const char* kFormatChoices[] = {"Testo (.TXT)", "Excel (.xlsx)", "Testo ed Excel"};
 
 QString qt(std::string_view cp1252) {
   return QtInteraction::to_qt(cp1252);
@@ -205,6 +208,14 @@ void FrmCedoStpXLS::build_controls() {
   label(this, "Label1", "Descrizione", {88, 150, 80, 20});
   txtriepilogo_ = named(new QLineEdit(this), "txtriepilogo", QRect(170, 148, 240, 24));
   txtriepilogo_->setReadOnly(true);
+  label(this, "lblFormato", "File", {420, 150, 36, 20});
+  cboFormato_ = named(new QComboBox(this), "cboFormato", QRect(458, 148, 198, 24));
+  for (const char* choice : kFormatChoices) cboFormato_->addItem(QString::fromUtf8(choice));
+  cboFormato_->setToolTip(
+      QStringLiteral("Che cosa diventa ogni file: il testo separato da "
+                     "';', una cartella di lavoro di Excel, o entrambi"));
+  connect(cboFormato_, &QComboBox::activated, this,
+          [this](int index) { core_.opts.output_format = static_cast<OutputFormat>(index); });
   label(this, "Label6", "Cedolino", {18, 178, 66, 20});
   const struct {
     const char* name;
@@ -271,11 +282,12 @@ void FrmCedoStpXLS::show_options() {
   CheckMMAGG_->setText(qt(core_.CheckMMAGG_caption()));
   Chkmensilizzato_->setChecked(o.Chkmensilizzato);
   ChkVirgola_->setChecked(o.ChkVirgola);
+  cboFormato_->setCurrentIndex(static_cast<int>(o.output_format));
 }
 
 void FrmCedoStpXLS::lock_controls(bool locked) {
   QWidget* inputs[] = {txtmmaaced_,      txtmmaapres_, CmdCalend_[0], CmdCalend_[1], CheckMMAGG_,
-                       Chkmensilizzato_, ChkVirgola_,  cmdSalvaCedo_, cmdChiudi_};
+                       Chkmensilizzato_, ChkVirgola_,  cboFormato_,   cmdSalvaCedo_, cmdChiudi_};
   for (QWidget* w : inputs) w->setEnabled(!locked);
   for (QRadioButton* r : optTipoStampa_) r->setEnabled(!locked);
 }

@@ -14,6 +14,7 @@
 #include "gui/slot_guard.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -87,6 +88,8 @@ class FrmCedoStpXLS : public QDialog {
   QCheckBox* CheckMMAGG_ = nullptr;
   QCheckBox* Chkmensilizzato_ = nullptr;
   QCheckBox* ChkVirgola_ = nullptr;
+  // What each output file becomes: the text file, a workbook, or both.
+  QComboBox* cboFormato_ = nullptr;
   QToolButton* cmdSalvaCedo_ = nullptr;
   QToolButton* cmdChiudi_ = nullptr;
   QProgressBar* progress_ = nullptr;
