@@ -12,6 +12,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
 #include "payslip/payslip_slots.h"
+#include "support/demo_export_test.h"
 #include "support/demo_installation.h"
 #include "support/jet_writer.h"
 #include "support/process.h"
@@ -46,45 +47,8 @@ std::vector<std::string> files_in(const fs::path& dir) {
   return names;
 }
 
-// One demo installation per database kind, copied afresh for every test; the copies
-// and the templates go when the tests are done.
-class ExportTest : public ::testing::TestWithParam<DbKind> {
+class ExportTest : public test::DemoExportTest {
  protected:
-  static fs::path template_for(DbKind kind) {
-    auto& dir = templates()[kind];
-    if (!dir) {
-      dir = std::make_unique<test::TempDir>("mbc-demo-template");
-      test::Installation inst(dir->path());
-      test::DemoSpec spec;
-      spec.databases = kind;
-      test::write_demo_installation(inst, spec);
-    }
-    return dir->path();
-  }
-  static void TearDownTestSuite() { templates().clear(); }
-  static std::map<DbKind, std::unique_ptr<test::TempDir>>& templates() {
-    static std::map<DbKind, std::unique_ptr<test::TempDir>> made;
-    return made;
-  }
-
-  void SetUp() override {
-    root = test::make_temp_dir("mbc-export");
-    fs::copy(template_for(GetParam()), root, fs::copy_options::recursive);
-    inst = std::make_unique<test::Installation>(root);
-    test::declare_standard_files(*inst);
-    test::RepositoryFiles::standard().write(*inst);
-    inst->put_stored_settings(inst->archives().string(), inst->programs().string());
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  test::ProcessResult run(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"export", "--yes"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    auto env = inst->environment();
-    env["SOURCE_DATE_EPOCH"] = "1765497600";  // 12/12/2025
-    return test::run_cli(args, env);
-  }
-  fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
   // The report's lines of the folders the run used.
   std::string folder_lines() const {
     return "  cartella degli archivi: " + inst->archives().string() +
@@ -114,9 +78,6 @@ class ExportTest : public ::testing::TestWithParam<DbKind> {
     for (const auto& r : records) inst->put_record(test::kExtraction, n++, r);
     inst->put_record(test::kExtraction, n, "9999999999");
   }
-
-  fs::path root;
-  std::unique_ptr<test::Installation> inst;
 };
 
 TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {

@@ -15,6 +15,7 @@
 #include "export/column_map.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
+#include "support/demo_export_test.h"
 #include "support/demo_installation.h"
 #include "support/process.h"
 #include "support/repository_files.h"
@@ -205,52 +206,14 @@ void expect_rows_match(const fs::path& txt, const Book& book, bool summary) {
   }
 }
 
-class WorkbookTest : public ::testing::TestWithParam<DbKind> {
+class WorkbookTest : public test::DemoExportTest {
  protected:
-  static fs::path template_for(DbKind kind) {
-    auto& dir = templates()[kind];
-    if (!dir) {
-      dir = std::make_unique<test::TempDir>("mbc-book-template");
-      test::Installation inst(dir->path());
-      test::DemoSpec spec;
-      spec.databases = kind;
-      test::write_demo_installation(inst, spec);
-    }
-    return dir->path();
-  }
-  static void TearDownTestSuite() { templates().clear(); }
-  static std::map<DbKind, std::unique_ptr<test::TempDir>>& templates() {
-    static std::map<DbKind, std::unique_ptr<test::TempDir>> made;
-    return made;
-  }
-
-  void SetUp() override {
-    root = test::make_temp_dir("mbc-book");
-    fs::copy(template_for(GetParam()), root, fs::copy_options::recursive);
-    inst = std::make_unique<test::Installation>(root);
-    test::declare_standard_files(*inst);
-    test::RepositoryFiles::standard().write(*inst);
-    inst->put_stored_settings(inst->archives().string(), inst->programs().string());
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  test::ProcessResult run(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"export", "--yes"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    auto env = inst->environment();
-    env["SOURCE_DATE_EPOCH"] = "1765497600";  // 12/12/2025
-    return test::run_cli(args, env);
-  }
-  fs::path out_dir() const { return inst->programs() / "DATACEDO"; }
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(out_dir()))
       out[e.path().filename().string()] = read_file(e.path());
     return out;
   }
-
-  fs::path root;
-  std::unique_ptr<test::Installation> inst;
 };
 
 // The format decides which files appear; the text files stay the same bytes.
