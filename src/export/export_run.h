@@ -34,11 +34,8 @@ class ExportRun {
   // The month's attendance database, open for the run (the model copied in when the
   // archive folder has none).
   void open_attendance();
-  void close_attendance();
 
-  // DATACEDO as the suite names it ("...\DATACEDO\") and as the user's system shows
-  // it (a native path ending in "/").
-  const std::string& CartellaCedo() const { return CartellaCedo_; }
+  // DATACEDO as the user's system shows it (a native path ending in "/").
   std::string shown_folder() const;
 
   // The folder created, the installation's lock taken (a message and false when it
@@ -48,6 +45,7 @@ class ExportRun {
   ExportReport report;
 
  private:
+  void close_attendance();
   void CREAFILECEDOXLS();
   void write_files(const std::string& yyyy, const std::string& mm);
   void mark_export_record();

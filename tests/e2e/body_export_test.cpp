@@ -19,19 +19,12 @@ namespace fs = std::filesystem;
 using test::DbKind;
 using test::lines_of;
 
-// One company of 60 employees whose last six items walk through 300 further formulas.
 class BodyExportTest : public ::testing::TestWithParam<DbKind> {
  protected:
   void SetUp() override {
     root = test::make_temp_dir("mbc-body-export");
     inst = std::make_unique<test::Installation>(root);
-    test::DemoSpec spec;
-    spec.employees = 60;
-    spec.companies = 1;
-    spec.varied_formulas = 300;
-    spec.varied_per_employee = 6;
-    spec.databases = GetParam();
-    test::write_demo_installation(*inst, spec);
+    test::write_demo_installation(*inst, test::long_summary_spec(GetParam()));
   }
   void TearDown() override { fs::remove_all(root); }
 

@@ -388,13 +388,7 @@ class LongSummaryWorkbookTest : public ::testing::TestWithParam<DbKind> {};
 TEST_P(LongSummaryWorkbookTest, LinesPast300FollowTheLegend) {
   test::TempDir root("mbc-book-long");
   test::Installation inst(root.path());
-  test::DemoSpec spec;
-  spec.employees = 60;
-  spec.companies = 1;
-  spec.varied_formulas = 300;
-  spec.varied_per_employee = 6;
-  spec.databases = GetParam();
-  test::write_demo_installation(inst, spec);
+  test::write_demo_installation(inst, test::long_summary_spec(GetParam()));
   auto env = inst.environment();
   env["SOURCE_DATE_EPOCH"] = "1765497600";
   const auto r = test::run_cli({"export", "--yes", "--kind", "ditta", "--format", "both"}, env);

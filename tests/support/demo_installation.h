@@ -21,6 +21,18 @@ struct DemoSpec {
   int varied_per_employee = 3;
 };
 
+// One company of 60 employees whose last six items walk through 300 further formulas:
+// its per-company summary gathers more than 300 body lines.
+inline DemoSpec long_summary_spec(DbKind databases) {
+  DemoSpec spec;
+  spec.employees = 60;
+  spec.companies = 1;
+  spec.varied_formulas = 300;
+  spec.varied_per_employee = 6;
+  spec.databases = databases;
+  return spec;
+}
+
 // Writes the whole installation under inst's folders: catalogue, company, employee,
 // sector, fixed-data, holder and extraction archives, layout files, archive 138,
 // repository files, task file, stored settings, and the month's history and attendance
