@@ -45,6 +45,9 @@ class Backend {
   // Database::dump_rows.
   virtual void dump(const TableInfo& table, const std::function<void(const DumpRow&)>& row) = 0;
   virtual std::size_t row_count(const TableInfo& table) = 0;
+  // What the file says of the table's rows without reading them, to size the arrays a
+  // load fills; 0 when it says nothing. Never trusted beyond that.
+  virtual std::size_t row_estimate(const TableInfo&) { return 0; }
 
   virtual void close() = 0;
   bool is_open() const { return open_; }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "databases/backend.h"
+#include "databases/large_pages.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -42,14 +43,23 @@ std::string hex_text(std::string_view bytes) {
 // index holds row numbers and hashes only; keys are compared against the rows, so a
 // month of attendance (300,000 rows) costs no string per row.
 struct LoadedRows {
+  static constexpr std::size_t kRowsMeasured = 256;
+  static constexpr std::size_t kMostRowsReserved = std::size_t{1} << 24;
+
+  template <class T>
+  using Array = std::vector<T, LargePageAllocator<T>>;
+
   std::size_t columns = 0;
-  std::string arena;
-  std::vector<std::size_t> row_begin;
-  std::vector<std::uint32_t> cell_end;  // per row and column, relative to row_begin
-  std::vector<std::uint64_t> locator;
+  Array<char> arena;
+  Array<std::size_t> row_begin;
+  Array<std::uint32_t> cell_end;  // per row and column, relative to row_begin
+  Array<std::uint64_t> locator;
   std::vector<std::size_t> key_columns;
   // Entry: the hash's upper half, then row + 1 in the lower half; 0 is free.
-  std::vector<std::vector<std::uint64_t>> by_parts;
+  std::vector<Array<std::uint64_t>> by_parts;
+  // Per number of key parts: 1 for the rows an index entry names (the first row of
+  // each key), so that the row after the current one can be taken without a look-up.
+  std::vector<Array<std::uint8_t>> first_of_key;
 
   std::size_t size() const { return row_begin.size(); }
 
@@ -57,14 +67,29 @@ struct LoadedRows {
     const std::size_t base = row_begin[row];
     const std::uint32_t begin = col == 0 ? 0 : cell_end[row * columns + col - 1];
     const std::uint32_t end = cell_end[row * columns + col];
-    return std::string_view(arena).substr(base + begin, end - begin);
+    return std::string_view(arena.data() + base + begin, end - begin);
+  }
+
+  // Room for `rows` rows reserved at once: growing by doubling would copy the arrays
+  // and clear their pages again at every step. Reserved pages that are never written
+  // cost nothing (they are not backed until touched), so the guess may be generous.
+  void reserve_rows(std::size_t rows) {
+    rows = std::min(rows, kMostRowsReserved);
+    row_begin.reserve(rows);
+    locator.reserve(rows);
+    cell_end.reserve(rows * columns);
   }
 
   void add(const std::vector<std::string>& values, std::uint64_t where) {
+    if (size() == kRowsMeasured && row_begin.capacity() > kRowsMeasured) {
+      // The text of the first rows tells how much the rest will take.
+      const std::size_t per_row = arena.size() / kRowsMeasured + 1;
+      arena.reserve(std::min(row_begin.capacity(), kMostRowsReserved) * per_row * 5 / 4);
+    }
     row_begin.push_back(arena.size());
     std::uint32_t end = 0;
     for (const auto& v : values) {
-      arena += v;
+      arena.insert(arena.end(), v.begin(), v.end());
       end += static_cast<std::uint32_t>(v.size());
       cell_end.push_back(end);
     }
@@ -99,13 +124,18 @@ struct LoadedRows {
     return true;
   }
 
-  const std::vector<std::uint64_t>& index(std::size_t parts) {
-    if (by_parts.size() < parts) by_parts.resize(parts);
+  const Array<std::uint64_t>& index(std::size_t parts) {
+    if (by_parts.size() < parts) {
+      by_parts.resize(parts);
+      first_of_key.resize(parts);
+    }
     auto& slots = by_parts[parts - 1];
     if (!slots.empty()) return slots;
     std::size_t capacity = 16;
     while (capacity < 2 * size()) capacity *= 2;
     slots.assign(capacity, 0);
+    auto& first = first_of_key[parts - 1];
+    first.assign(size(), 0);
     const std::size_t mask = capacity - 1;
     for (std::size_t r = 0; r < size(); ++r) {
       const std::uint64_t h = row_hash(r, parts);
@@ -120,9 +150,21 @@ struct LoadedRows {
         }
         i = (i + 1) & mask;
       }
-      if (!duplicate) slots[i] = tag | (r + 1);
+      if (!duplicate) {
+        slots[i] = tag | (r + 1);
+        first[r] = 1;
+      }
     }
     return slots;
+  }
+
+  // Whether `row` is the row a look-up of `keys` finds: it has them and is the first
+  // row that has them. False while no look-up of that many parts has been made.
+  bool is_found_row(std::size_t row, std::span<const std::string_view> keys) const {
+    const std::size_t parts = keys.size();
+    if (parts == 0 || parts > first_of_key.size()) return false;
+    const auto& first = first_of_key[parts - 1];
+    return row < first.size() && first[row] != 0 && row_has_key(row, keys);
   }
 
   // The first row with that key, or -1.
@@ -222,6 +264,7 @@ void Table::ensure_loaded() {
   auto rows = std::make_unique<LoadedRows>();
   rows->columns = info_.columns.size();
   rows->key_columns = key_indexes(info_);
+  rows->reserve_rows(backend_->row_estimate(info_));
   backend_->scan(info_, restricted_ ? &restriction_ : nullptr,
                  [&](const std::vector<std::string>& values, std::uint64_t where) {
                    rows->add(values, where);
@@ -246,7 +289,15 @@ bool Table::seek(std::span<const std::string_view> keys) {
     }
   }
   ensure_loaded();
+  // Rows are often stored in key order (the days of an employee one after the other):
+  // the row after the current one is tried before the index.
+  if (current_ >= 0 && keys.size() == current_parts_ &&
+      rows_->is_found_row(static_cast<std::size_t>(current_) + 1, keys)) {
+    ++current_;
+    return true;
+  }
   current_ = rows_->find(keys);
+  current_parts_ = keys.size();
   no_match_ = current_ < 0;
   return !no_match_;
 }

@@ -122,6 +122,7 @@ class Table {
   bool open_ = true;
   bool no_match_ = true;
   std::int64_t current_ = -1;
+  std::size_t current_parts_ = 0;  // key parts of the seek that found current_
 };
 
 // Mid(column, start, length) = value, compared without regard to case; a negative

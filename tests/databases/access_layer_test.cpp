@@ -95,6 +95,45 @@ TEST_P(AccessLayer, AccentedKeysFoldAsWindows1252) {
   EXPECT_FALSE(t->seek({"CITTA"}));  // accents stay significant
 }
 
+// Seeks walk the rows in storage order from one to the next where they can: whatever
+// the order, a seek finds the first row of its key, also among rows of one key stored
+// more than once (which only a damaged file holds: Access checks its primary key).
+TEST(AccessLayerJet, SeeksFindTheFirstRowOfTheirKeyInAnyOrder) {
+  ScratchDir dir;
+  const auto file = dir.path() / "K.MDB";
+  write_database(
+      DbKind::Jet, file,
+      {{"T",
+        {{"K", ColumnType::Text, 5}, {"D", ColumnType::Text, 5}, {"V", ColumnType::Text, 5}},
+        {"K", "D"},
+        {{"A", "1", "a1"},
+         {"A", "2", "a2"},
+         {"A", "1", "a1bis"},
+         {"B", "1", "b1"},
+         {"B", "1", "b1bis"},
+         {"B", "2", "b2"},
+         {"A", "3", "a3"}}}});
+  auto db = db::Database::open(file);
+  auto t = db->open_table("T");
+  struct Case {
+    std::vector<std::string> key;
+    const char* value;  // nullptr: not found
+  } cases[] = {
+      {{"A", "1"}, "a1"}, {{"A", "2"}, "a2"}, {{"A", "1"}, "a1"}, {{"B", "1"}, "b1"},
+      {{"B", "1"}, "b1"}, {{"B", "2"}, "b2"}, {{"A", "3"}, "a3"}, {{"A", "4"}, nullptr},
+      {{"A", "1"}, "a1"}, {{"A"}, "a1"},      {{"A"}, "a1"},      {{"B"}, "b1"},
+      {{"B", "2"}, "b2"}, {{"b", "2"}, "b2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key[0] + (c.key.size() > 1 ? "/" + c.key[1] : ""));
+    const std::vector<std::string_view> key(c.key.begin(), c.key.end());
+    ASSERT_EQ(t->seek(key), c.value != nullptr);
+    if (c.value != nullptr) {
+      EXPECT_EQ(t->field("V"), c.value);
+    }
+  }
+}
+
 TEST_P(AccessLayer, RestrictedTableStillFindsOtherMonths) {
   auto db = db::Database::open(presence_);
   auto t = db->open_table("PRESENZE");
