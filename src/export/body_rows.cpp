@@ -1,6 +1,7 @@
 #include "export/body_rows.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "export/row_writer.h"
@@ -42,16 +43,57 @@ void scrivi_gruppo(RowWriter& w, const RigaCorpo& riga, bool riepilogo) {
   importo(w, riga.Trattenute, 2);
 }
 
+// Lines of other keys that one run may hold before the oldest are let go.
+constexpr std::size_t kHeldKeys = 4096;
+
 }  // namespace
 
-void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts) {
+bool BodyLineTexts::same(const RigaCorpo& a, const RigaCorpo& b) {
+  // Amounts bit for bit: the same bits always print the same text.
+  auto eq = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return eq(a.Importo, b.Importo) && eq(a.Quantita, b.Quantita) && eq(a.Base, b.Base) &&
+         eq(a.Competenze, b.Competenze) && eq(a.Trattenute, b.Trattenute) && a.Voce == b.Voce &&
+         a.DataRif == b.DataRif;
+}
+
+const std::string& BodyLineTexts::text(std::size_t position, const RigaCorpo& riga, bool riepilogo,
+                                       bool decimal_comma) {
+  if (riepilogo != riepilogo_ || decimal_comma != decimal_comma_) {
+    by_position_.clear();
+    by_key_.clear();
+    riepilogo_ = riepilogo;
+    decimal_comma_ = decimal_comma;
+  }
+  if (by_position_.size() <= position) by_position_.resize(position + 1);
+  Held& at = by_position_[position];
+  if (!at.text.empty() && same(at.riga, riga)) return at.text;
+  if (by_key_.size() >= kHeldKeys) by_key_.clear();
+  Held& keyed = by_key_[riga.Voce];
+  if (keyed.text.empty() || !same(keyed.riga, riga)) {
+    keyed.riga = riga;
+    keyed.text.clear();
+    RowWriter w(keyed.text, decimal_comma);
+    scrivi_gruppo(w, riga, riepilogo);
+  }
+  at = keyed;
+  return at.text;
+}
+
+void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts, BodyLineTexts* texts) {
   ctx.rt.push("ScriviRigheCorpo");
   WorkingSet& ws = ctx.ws;
   const long ultima = ws.body_upper_bound();
   RowWriter w(ws.RigaCorrente, opts.ChkVirgola);
   w.number(std::to_string(ultima));
   for (long i = 1; i <= ultima; ++i) {
-    scrivi_gruppo(w, ws.CorpoCedolino[static_cast<std::size_t>(i)], ws.ModoRiepilogo);
+    const RigaCorpo& riga = ws.CorpoCedolino[static_cast<std::size_t>(i)];
+    // An individual payslip's lines are its own: only a summary repeats them.
+    if (texts != nullptr && ws.ModoRiepilogo) {
+      ws.RigaCorrente +=
+          texts->text(static_cast<std::size_t>(i), riga, ws.ModoRiepilogo, opts.ChkVirgola);
+    } else {
+      scrivi_gruppo(w, riga, ws.ModoRiepilogo);
+    }
   }
   if (ultima < kRigheCorpo)
     w.empty(static_cast<std::size_t>((kRigheCorpo - ultima) * kCampiRigaCorpo));

@@ -4,6 +4,8 @@
 // tail part starts at the same column in every row.
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "export/export_options.h"
 #include "payslip/run_context.h"
@@ -13,9 +15,33 @@ namespace mbc {
 inline constexpr long kRigheCorpo = 300;
 inline constexpr int kCampiRigaCorpo = 6;
 
+// The text of body lines already written, kept by the run between rows. A summary's row
+// repeats every line of the rows before it, most of them unchanged: a line whose values
+// are those it was last written with takes that text again instead of formatting its
+// amounts anew. A line is looked up first at its own position, then by its key (new
+// lines sorted in between move the others).
+class BodyLineTexts {
+ public:
+  // The text of `riga` (its six fields, each with its ";"), formatted when not held.
+  const std::string& text(std::size_t position, const RigaCorpo& riga, bool riepilogo,
+                          bool decimal_comma);
+
+ private:
+  struct Held {
+    RigaCorpo riga;
+    std::string text;
+  };
+  static bool same(const RigaCorpo& a, const RigaCorpo& b);
+  std::vector<Held> by_position_;
+  std::unordered_map<std::string, Held> by_key_;
+  bool riepilogo_ = false;
+  bool decimal_comma_ = false;
+};
+
 // ScriviRigheCorpo: appends the count, the groups of the body lines and the empty groups
 // up to 300 to ctx.ws.RigaCorrente. A payslip with more than 300 lines writes all of
 // them. The working set is left as it is.
-void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts);
+// `texts`, when given, holds the lines' texts from one row to the next.
+void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts, BodyLineTexts* texts = nullptr);
 
 }  // namespace mbc

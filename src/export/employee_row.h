@@ -6,6 +6,7 @@
 #include <string>
 
 #include "databases/presence_database.h"
+#include "export/body_rows.h"
 #include "export/export_options.h"
 #include "payslip/run_context.h"
 
@@ -23,12 +24,14 @@ using ScrittoreCoda = std::function<bool(RunContext& ctx, const ExportOptions& o
 // buffer; when IntestazioneDaScrivere is set (a file has just been opened) writes the
 // title line and clears the flag; then builds the row with ScriviRigheTesta, ScriviRigheCorpo and
 // ScriviRigheCoda, in this order, and writes it unless the tail writer refused the employee.
+// `body_texts`, when given, keeps the body lines' texts from one row to the next.
 void CREARIGADIPENDENTE(RunContext& ctx, const ExportOptions& opts, bool& IntestazioneDaScrivere,
-                        PresenceDatabase& presenze, const ScriviLinea& scrivi_linea);
+                        PresenceDatabase& presenze, const ScriviLinea& scrivi_linea,
+                        BodyLineTexts* body_texts = nullptr);
 
 // The same with the header and tail writers given.
 void CREARIGADIPENDENTE(RunContext& ctx, const ExportOptions& opts, bool& IntestazioneDaScrivere,
                         const ScriviLinea& scrivi_linea, const ScrittoreTesta& scrivi_testa,
-                        const ScrittoreCoda& scrivi_coda);
+                        const ScrittoreCoda& scrivi_coda, BodyLineTexts* body_texts = nullptr);
 
 }  // namespace mbc

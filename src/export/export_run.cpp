@@ -327,10 +327,12 @@ void ExportRun::write_employee(long i) {
     CaricaCodaCedolino(ctx_, opts_.RecordMessaggi);
   }
 
-  CREARIGADIPENDENTE(ctx_, opts_, IntestazioneDaScrivere, presence_,
-                     [this](const std::string& line) {
-                       if (out_) out_->write_line(line);
-                     });
+  CREARIGADIPENDENTE(
+      ctx_, opts_, IntestazioneDaScrivere, presence_,
+      [this](const std::string& line) {
+        if (out_) out_->write_line(line);
+      },
+      &body_texts_);
   if (ws.RigaCorrente.empty()) {
     skip(i, "cessato prima del mese delle presenze");
     return;

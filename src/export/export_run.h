@@ -12,6 +12,7 @@
 
 #include "databases/history_store.h"
 #include "databases/presence_database.h"
+#include "export/body_rows.h"
 #include "export/export_options.h"
 #include "export/export_report.h"
 #include "export/output_file.h"
@@ -80,6 +81,7 @@ class ExportRun {
   int RicercaAnniPrec = 0;
   bool IntestazioneDaScrivere = false;  // the column-title line is due in the open file
   bool body_overflow_told_ = false;     // the current file's long row was reported
+  BodyLineTexts body_texts_;            // body lines as the last rows wrote them
   std::set<double> companies_with_groups_;
 };
 

@@ -78,6 +78,38 @@ TEST_F(BodyRowsTest, SummaryKeepsTheAnnotationKeyInTheWorkingSet) {
   EXPECT_EQ(body(true, true), "1;ZZZ NOTE;7,00;;;;;" + semicolons(299 * 6));
 }
 
+// Texts kept from row to row: every row of a summary, as lines are added in between,
+// change their amounts or dates, and the separator or the kind of row changes, is the
+// row formatted afresh.
+TEST_F(BodyRowsTest, TextsKeptBetweenRowsChangeWithTheirLines) {
+  BodyLineTexts texts;
+  auto both = [&](bool summary, bool comma) {
+    ctx.ws.ModoRiepilogo = summary;
+    opts.ChkVirgola = comma;
+    ctx.ws.RigaCorrente.clear();
+    ScriviRigheCorpo(ctx, opts, &texts);
+    const std::string kept = ctx.ws.RigaCorrente;
+    EXPECT_EQ(kept, body(summary, comma));
+  };
+  auto& lines = ctx.ws.CorpoCedolino;
+  add({"001 PAGA BASE", 0, 168, 0, 0, 9.5, 798, ""});
+  add({"250 TRATT.SINDACALE", 12.3, 0, 0, 12.3, 0, 0, ""});
+  add({"*** NOTE", 5, 0, 7, 0, 0, 0, ""});
+  both(true, true);
+  both(true, true);  // unchanged
+  lines.insert(lines.begin() + 2, {"100 STRAORDINARI", 0, 10, 0, 0, 15, 150, ""});
+  both(true, true);               // a line in between
+  lines[1].Competenze += 798;     // an amount
+  lines[2].DataRif = "01032026";  // a date
+  both(true, true);
+  lines[3].Importo = -0.0;  // 0 with its sign
+  both(true, true);
+  both(true, false);   // the separator
+  both(false, false);  // the kind of row
+  lines.erase(lines.begin() + 1);
+  both(true, false);
+}
+
 TEST_F(BodyRowsTest, AmountsKeepEveryDigit) {
   add({"010 ARRETRATI", 12345678.9, 1234567.5, 0, 99999999.99, 123456.123456, 10000000, ""});
   add({"011 RECUPERO", -1.5, -12, 0, 0, -7.25, 0, ""});
