@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "databases/history_read_ahead.h"
 #include "databases/tolerant_close.h"
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
@@ -22,8 +23,15 @@ std::string HistoryStore::file_name(std::string_view year, std::string_view mont
   return "VD" + std::string(year) + std::string(month) + ".MDB";
 }
 
+HistoryStore::HistoryStore() = default;
+HistoryStore::~HistoryStore() = default;
+
 void HistoryStore::open(const std::filesystem::path& archives, std::string_view year,
                         std::string_view month) {
+  ahead_.reset();
+  archives_ = archives;
+  year_ = year;
+  month_ = month;
   name_ = file_name(year, month);
   database_ = db::Database::open(find_existing(archives / name_));
 }
@@ -69,6 +77,26 @@ std::string_view HistoryStore::find(std::string_view employee_key, std::string_v
   return table_->field_view("CED_DIPE");
 }
 
+void HistoryStore::read_ahead(std::vector<std::string> employee_keys, std::string period,
+                              std::string kind) {
+  ahead_.reset();
+  if (!database_) return;
+  ahead_ = std::make_unique<HistoryReadAhead>(archives_, year_, month_, std::move(employee_keys),
+                                              std::move(period), std::move(kind));
+}
+
+std::string_view HistoryStore::find(std::size_t position, std::string_view employee_key,
+                                    std::string_view period, std::string_view kind) {
+  if (!table_) raise_error(kErrObjectNotSet);
+  if (ahead_) {
+    if (const HistoryReadAhead::Record* r = ahead_->take(position, employee_key, period, kind)) {
+      found_ = r->found;
+      return r->text;
+    }
+  }
+  return find(employee_key, period, kind);
+}
+
 int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
                                              std::string_view employee_record,
                                              std::string_view period, std::string_view kind) {
@@ -97,6 +125,7 @@ int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,
 }
 
 void HistoryStore::close_recordsets() {
+  ahead_.reset();
   // The search's query has no recordset left open: only the table's remains.
   db::tolerant_close([&] {
     if (!table_) raise_error(kErrObjectNotSet);

@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "databases/database.h"
 
 namespace mbc {
+
+class HistoryReadAhead;
 
 class HistoryStore {
  public:
@@ -36,6 +39,15 @@ class HistoryStore {
   // Whether the last find() met a record of that key.
   bool found() const { return found_; }
 
+  // Starts reading ahead, on a thread of its own, the stored records of `employee_keys`
+  // (the run's employees in the run's order) for the period and kind.
+  void read_ahead(std::vector<std::string> employee_keys, std::string period, std::string kind);
+  // find() for the employee at `position` of those keys (positions in increasing
+  // order): the record read ahead when it was read for the same question, else
+  // looked up as find() does.
+  std::string_view find(std::size_t position, std::string_view employee_key,
+                        std::string_view period, std::string_view kind);
+
   // The previous-years search: looks for a stored record of the period and kind
   // whose key has the same first 3 characters as `employee_key` and whose stored
   // record holds the fiscal code of `employee_record` (characters 48-63, field
@@ -48,7 +60,15 @@ class HistoryStore {
   void close_recordsets();
   void close_database();
 
+  HistoryStore();
+  ~HistoryStore();
+  HistoryStore(const HistoryStore&) = delete;
+  HistoryStore& operator=(const HistoryStore&) = delete;
+
  private:
+  std::filesystem::path archives_;
+  std::string year_, month_;
+  std::unique_ptr<HistoryReadAhead> ahead_;
   std::string name_;
   std::unique_ptr<db::Database> database_;
   std::unique_ptr<db::Table> table_;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "databases/backend.h"
@@ -59,19 +60,36 @@ std::uint32_t le32(const unsigned char* p) {
 }
 
 // libmdb's messages (it writes them to stderr for every oddity it meets) kept off the
-// user's terminal while it works: stderr is pointed at /dev/null for the scope.
+// user's terminal while it works: stderr is pointed at /dev/null for the scope. Files
+// can be read on two threads at once (the history read ahead): the first scope in
+// points stderr away, the last one out puts it back.
 class QuietStderr {
  public:
-  QuietStderr() : saved_(stderr) {
+  QuietStderr() {
     static std::FILE* const null = std::fopen("/dev/null", "w");
-    if (null != nullptr) stderr = null;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (state().depth++ == 0) {
+      state().saved = stderr;
+      if (null != nullptr) stderr = null;
+    }
   }
-  ~QuietStderr() { stderr = saved_; }
+  ~QuietStderr() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (--state().depth == 0) stderr = state().saved;
+  }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
  private:
-  std::FILE* saved_;
+  struct State {
+    std::mutex mutex;
+    int depth = 0;
+    std::FILE* saved = nullptr;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
 };
 
 std::string from_mdb(const char* text) {
@@ -284,6 +302,10 @@ class JetBackend final : public Backend {
       for (std::size_t i = 0; i < n; ++i) values[i] = dump_value(def, i, buf);
       row(values);
     });
+  }
+
+  std::size_t row_estimate(const TableInfo& table) override {
+    return table_def(table.name)->num_rows;
   }
 
   std::size_t row_count(const TableInfo& table) override {

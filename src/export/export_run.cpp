@@ -299,7 +299,8 @@ void ExportRun::write_employee(long i) {
   CodiceDipendente = RepoR(rt, P001);
   PeriodoStorico = yyyy + mm;
   FlagAggiuntiva = opts_.CheckMMAGG ? "1" : "0";
-  RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
+  RecordStorico = history_.find(static_cast<std::size_t>(i - 1), CodiceDipendente, PeriodoStorico,
+                                FlagAggiuntiva);
   const std::string& period_record = rt.files.buffer(archive::kProcessing);
   if (period_of(period_record) != opts_.txtmmaaced) {
     if (Mid(period_record, 5, 4) != yyyy) {
@@ -437,6 +438,11 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     const auto archives = rt.resolve(rt.settings.PERCORSOARCHIVI);
     history_.open(archives, yyyy, mm);
     history_.open_table();
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(ctx_.elenco.upper_bound()));
+    for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i)
+      keys.push_back(ctx_.elenco[i].employee_key);
+    history_.read_ahead(std::move(keys), yyyy + mm, opts_.CheckMMAGG ? "1" : "0");
     warn_if_no_attendance();
     double previous_company = 0;
     double previous_group = -1;

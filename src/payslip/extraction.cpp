@@ -76,6 +76,7 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
     e.DescDipendente = Mid(Format(Val(RepoR(rt, P001)), "0000000000"), 7, 4) + " " +
                        Trim(RepoR(rt, P002)) + " " + Trim(RepoR(rt, P003));
     e.NumReparto = RepoRN(rt, P173);
+    e.employee_key = RepoR(rt, P001);
     ctx.elenco.entries.push_back(std::move(e));
   }
   CHIUDIFILE(rt, 0);

@@ -13,6 +13,9 @@ struct EntryEstrazione {
   double Dipendente = 0;       // employee number = record of the employee archive
   std::string DescDipendente;  // employee code, blank, the two name fields
   double NumReparto = 0;       // department number
+  // The employee code (P001) as the list read it: the key the run reads the stored
+  // record ahead by.
+  std::string employee_key;
 };
 
 // An employee of the extraction left out at start-up, and why (Windows-1252).

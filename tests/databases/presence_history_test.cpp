@@ -104,6 +104,53 @@ TEST_P(PresenceAndHistory, FindsTheStoredRecord) {
   h.close_database();
 }
 
+// The records read ahead answer exactly as the look-up itself: for every key, whether
+// the list's key is still the employee's, and when the run skips employees.
+TEST_P(PresenceAndHistory, RecordsReadAheadAnswerAsTheLookUp) {
+  write_database(GetParam(), dir_.path() / "VD202403.MDB", history_tables());
+  HistoryStore plain;
+  plain.open(dir_.path(), "2024", "03");
+  plain.open_table();
+  HistoryStore ahead;
+  ahead.open(dir_.path(), "2024", "03");
+  ahead.open_table();
+  const std::vector<std::string> listed = {"0010000001", "0010000099", "0010000043",
+                                           "0010000002", "0010000555", "0010000001"};
+  ahead.read_ahead(listed, "202403", "0");
+  struct Asked {
+    std::size_t position;
+    std::string key, period, kind;
+  } asked[] = {
+      {0, "0010000001", "202403", "0"},  // as listed
+      {1, "0010000099", "202403", "0"},  // listed, not stored
+      {2, "0010000888", "202403", "0"},  // another key than the list's
+      {4, "0010000555", "202403", "0"},  // position 3 skipped
+      {5, "0010000001", "202403", "1"},  // another kind
+  };
+  for (const auto& a : asked) {
+    SCOPED_TRACE(a.position);
+    const std::string expected(plain.find(a.key, a.period, a.kind));
+    EXPECT_EQ(ahead.find(a.position, a.key, a.period, a.kind), expected);
+    EXPECT_EQ(ahead.found(), plain.found());
+  }
+  ahead.close_recordsets();
+  ahead.close_database();
+
+  // A second opening that fails (the file gone): the run looks every record up itself.
+  HistoryStore orphan;
+  const auto moved = dir_.path() / "moved";
+  std::filesystem::create_directory(moved);
+  std::filesystem::copy_file(dir_.path() / "VD202403.MDB", moved / "VD202403.MDB");
+  orphan.open(moved, "2024", "03");
+  orphan.open_table();
+  std::filesystem::remove(moved / "VD202403.MDB");
+  orphan.read_ahead(listed, "202403", "0");
+  EXPECT_EQ(orphan.find(0, "0010000001", "202403", "0"), plain.find("0010000001", "202403", "0"));
+  EXPECT_TRUE(orphan.found());
+  EXPECT_EQ(orphan.find(1, "0010000099", "202403", "0"), "");
+  EXPECT_FALSE(orphan.found());
+}
+
 TEST_P(PresenceAndHistory, PreviousYearsSearchByFiscalCode) {
   write_database(GetParam(), dir_.path() / "VD202403.MDB", history_tables());
   HistoryStore h;
