@@ -19,6 +19,10 @@ std::string reason(int errnum) {
   return cp1252_to_utf8(system_error_text(errnum));
 }
 
+// The stream's buffer: more than the longest rows (a summary of 500 body lines is some
+// 20 KB).
+constexpr std::size_t kRowBuffer = 256 * 1024;
+
 // Names tried before a folder full of names taken counts as a failed step.
 constexpr int kNameAttempts = 100;
 
@@ -46,7 +50,11 @@ OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
   for (;;) {
     int error = 0;
     file_ = create_temporary(final_, temp_, error);
-    if (file_ != nullptr) return;
+    if (file_ != nullptr) {
+      // Room for a whole row with its line end: each row reaches the system in one write.
+      std::setvbuf(file_, nullptr, _IOFBF, kRowBuffer);
+      return;
+    }
     retry_or_abandon(reason(error != 0 ? error : EIO));
   }
 }
@@ -102,12 +110,15 @@ void OutputFile::retry_or_abandon(const fs::path& file, const std::string& what)
 
 void OutputFile::write_line(std::string_view line) {
   for (;;) {
-    const long start = std::ftell(file_);
+    // The file is written from its start, one line after the other: where this line
+    // begins is known without asking the system.
+    const long start = written_bytes_;
     errno = 0;
     const bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
                     std::fwrite("\r\n", 1, 2, file_) == 2 && std::fflush(file_) == 0;
     if (ok) {
       ++lines_;
+      written_bytes_ += static_cast<long>(line.size()) + 2;
       return;
     }
     const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";

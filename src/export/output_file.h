@@ -71,6 +71,7 @@ class OutputFile {
   std::filesystem::path book_temp_;
   std::vector<std::filesystem::path> written_;
   long lines_ = 0;
+  long written_bytes_ = 0;  // of the lines written whole
   bool committed_ = false;
 };
 
