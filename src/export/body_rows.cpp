@@ -48,35 +48,47 @@ constexpr std::size_t kHeldKeys = 4096;
 
 }  // namespace
 
-bool BodyLineTexts::same(const RigaCorpo& a, const RigaCorpo& b) {
+bool BodyLineTexts::same_values(const RigaCorpo& a, const RigaCorpo& b) {
   // Amounts bit for bit: the same bits always print the same text.
   auto eq = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
   return eq(a.Importo, b.Importo) && eq(a.Quantita, b.Quantita) && eq(a.Base, b.Base) &&
-         eq(a.Competenze, b.Competenze) && eq(a.Trattenute, b.Trattenute) && a.Voce == b.Voce &&
-         a.DataRif == b.DataRif;
+         eq(a.Competenze, b.Competenze) && eq(a.Trattenute, b.Trattenute) && a.DataRif == b.DataRif;
+}
+
+void BodyLineTexts::forget() {
+  by_key_.clear();
+  previous_row_.clear();
+  this_row_.clear();
+  walked_ = 0;
 }
 
 const std::string& BodyLineTexts::text(std::size_t position, const RigaCorpo& riga, bool riepilogo,
                                        bool decimal_comma) {
   if (riepilogo != riepilogo_ || decimal_comma != decimal_comma_) {
-    by_position_.clear();
-    by_key_.clear();
+    forget();
     riepilogo_ = riepilogo;
     decimal_comma_ = decimal_comma;
   }
-  if (by_position_.size() <= position) by_position_.resize(position + 1);
-  Held& at = by_position_[position];
-  if (!at.text.empty() && same(at.riga, riga)) return at.text;
-  if (by_key_.size() >= kHeldKeys) by_key_.clear();
-  Held& keyed = by_key_[riga.Voce];
-  if (keyed.text.empty() || !same(keyed.riga, riga)) {
-    keyed.riga = riga;
-    keyed.text.clear();
-    RowWriter w(keyed.text, decimal_comma);
+  if (position == 1) {
+    if (by_key_.size() >= kHeldKeys) forget();
+    previous_row_.swap(this_row_);
+    this_row_.clear();
+    walked_ = 0;
+  }
+  Held* held = nullptr;
+  if (walked_ < previous_row_.size() && previous_row_[walked_]->riga.Voce == riga.Voce) {
+    held = previous_row_[walked_++];
+  } else {
+    held = &by_key_[riga.Voce];
+  }
+  if (held->text.empty() || held->riga.Voce != riga.Voce || !same_values(held->riga, riga)) {
+    held->riga = riga;
+    held->text.clear();
+    RowWriter w(held->text, decimal_comma);
     scrivi_gruppo(w, riga, riepilogo);
   }
-  at = keyed;
-  return at.text;
+  this_row_.push_back(held);
+  return held->text;
 }
 
 void ScriviRigheCorpo(RunContext& ctx, const ExportOptions& opts, BodyLineTexts* texts) {

@@ -18,11 +18,12 @@ inline constexpr int kCampiRigaCorpo = 6;
 // The text of body lines already written, kept by the run between rows. A summary's row
 // repeats every line of the rows before it, most of them unchanged: a line whose values
 // are those it was last written with takes that text again instead of formatting its
-// amounts anew. A line is looked up first at its own position, then by its key (new
-// lines sorted in between move the others).
+// amounts anew. The lines of a row are walked along with those of the row before
+// (lines added in between are looked up by their key).
 class BodyLineTexts {
  public:
   // The text of `riga` (its six fields, each with its ";"), formatted when not held.
+  // Position 1 starts a row.
   const std::string& text(std::size_t position, const RigaCorpo& riga, bool riepilogo,
                           bool decimal_comma);
 
@@ -31,9 +32,11 @@ class BodyLineTexts {
     RigaCorpo riga;
     std::string text;
   };
-  static bool same(const RigaCorpo& a, const RigaCorpo& b);
-  std::vector<Held> by_position_;
-  std::unordered_map<std::string, Held> by_key_;
+  static bool same_values(const RigaCorpo& a, const RigaCorpo& b);
+  void forget();
+  std::unordered_map<std::string, Held> by_key_;  // its elements never move
+  std::vector<Held*> previous_row_, this_row_;
+  std::size_t walked_ = 0;  // lines of the previous row met so far in this one
   bool riepilogo_ = false;
   bool decimal_comma_ = false;
 };
