@@ -147,18 +147,36 @@ void ExportRun::sort_list() {
     list[i] = std::move(list[j]);
     list[j] = std::move(list[0]);
   };
-  if (kind != TipoStampa::kIndividuale) {
+  // Each pass exchanges two entries only where some entry stands before a later one
+  // it should follow; a list already in that order (as the extraction usually is) is
+  // left as the pass would leave it, without its n * n / 2 comparisons.
+  auto ordered = [&](auto out_of_order) {
+    for (long i = 1; i < n; ++i)
+      if (out_of_order(list[i], list[i + 1])) return false;
+    return true;
+  };
+  if (kind != TipoStampa::kIndividuale &&
+      !ordered(
+          [](const EntryEstrazione& a, const EntryEstrazione& b) { return a.Ditta > b.Ditta; })) {
     for (long i = 1; i <= n; ++i)
       for (long j = i + 1; j <= n; ++j)
         if (list[i].Ditta > list[j].Ditta) exchange(i, j);
   }
-  if (kind == TipoStampa::kSottoditta) {
+  // The companies are in order now, each one's entries together: the later passes
+  // exchange only within a company.
+  if (kind == TipoStampa::kSottoditta &&
+      !ordered([](const EntryEstrazione& a, const EntryEstrazione& b) {
+        return a.Ditta == b.Ditta && Val(b.CodGruppo) < Val(a.CodGruppo);
+      })) {
     for (long i = 1; i <= n; ++i)
       for (long j = i + 1; j <= n; ++j)
         if (list[j].Ditta == list[i].Ditta && Val(list[j].CodGruppo) < Val(list[i].CodGruppo))
           exchange(i, j);
   }
-  if (kind == TipoStampa::kReparto) {
+  if (kind == TipoStampa::kReparto &&
+      !ordered([](const EntryEstrazione& a, const EntryEstrazione& b) {
+        return a.Ditta == b.Ditta && a.NumReparto > b.NumReparto;
+      })) {
     for (long i = 1; i <= n; ++i)
       for (long j = i + 1; j <= n; ++j)
         if (list[j].Ditta == list[i].Ditta && list[i].NumReparto > list[j].NumReparto)

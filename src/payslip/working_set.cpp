@@ -15,8 +15,12 @@ long WorkingSet::find_or_append(const std::string& key) {
   const long upper = body_upper_bound();
   NumRigaCorpo = upper + 1;
   if (ModoRiepilogo) {
+    // A summary holds hundreds of lines whose keys mostly differ in their first
+    // characters (the item code): those are compared before the whole key.
+    const char first = key.empty() ? '\0' : key.front();
     for (long i = 1; i <= upper; ++i) {
-      if (CorpoCedolino[static_cast<std::size_t>(i)].Voce == key) {
+      const std::string& voce = CorpoCedolino[static_cast<std::size_t>(i)].Voce;
+      if (voce.size() == key.size() && (key.empty() || voce.front() == first) && voce == key) {
         NumRigaCorpo = i;
         break;
       }
