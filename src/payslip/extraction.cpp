@@ -77,6 +77,8 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
                        Trim(RepoR(rt, P002)) + " " + Trim(RepoR(rt, P003));
     e.NumReparto = RepoRN(rt, P173);
     e.employee_key = RepoR(rt, P001);
+    e.record_read = exists;
+    e.left_out_by_record = RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1;
     ctx.elenco.entries.push_back(std::move(e));
   }
   CHIUDIFILE(rt, 0);
@@ -90,6 +92,9 @@ bool SpuntaEstrazione(RunContext& ctx) {
   double previous_company = 0;
   bool skip = false;
   std::string why;  // the reason of the company's employees left out
+  // The last employee whose record the check took from the list instead of reading it:
+  // read at the end, so that the buffers are left as reading every record leaves them.
+  double unread_last = 0;
   for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
     EntryEstrazione& e = ctx.elenco[i];
     if (e.Ditta != previous_company) {
@@ -123,9 +128,20 @@ bool SpuntaEstrazione(RunContext& ctx) {
       e.Ditta = 0;
       continue;
     }
+    if (e.record_read) {
+      // Read whole by the list a moment ago: the same bytes.
+      unread_last = e.Dipendente;
+      if (e.left_out_by_record) e.Ditta = 0;
+      continue;
+    }
+    unread_last = 0;
     read_employee(ctx, e.Dipendente);
     set_divisor(ctx);
     if (RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1) e.Ditta = 0;
+  }
+  if (unread_last > 0) {
+    read_employee(ctx, unread_last);
+    set_divisor(ctx);
   }
   std::vector<EntryEstrazione> kept;
   for (long i = 1; i <= ctx.elenco.upper_bound(); ++i)

@@ -16,6 +16,11 @@ struct EntryEstrazione {
   // The employee code (P001) as the list read it: the key the run reads the stored
   // record ahead by.
   std::string employee_key;
+  // What the check right after the list needs of the employee's record, taken when the
+  // list read it whole (the check then need not read it again): whether P045 is 9 while
+  // P415 is not 1.
+  bool record_read = false;
+  bool left_out_by_record = false;
 };
 
 // An employee of the extraction left out at start-up, and why (Windows-1252).
