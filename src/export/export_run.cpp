@@ -39,7 +39,7 @@ void overwrite(std::string& record, std::size_t start1, std::string_view text) {
 // The company record into DITX$ and, with it, the company's sector record into SETX$:
 // the tail reads both, and a sector left from another company would give this one
 // its contribution figures and titles.
-void read_company(Runtime& rt, double company) {
+void read_company_records(Runtime& rt, double company) {
   LEGGIREC(rt, archive::kCompanies, record_number(company));
   rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
   const double sector = RepoRN(rt, T067);
@@ -310,7 +310,7 @@ void ExportRun::write_employee(long i) {
     skip(i, "dipendente inesistente");
     return;
   }
-  read_company(rt, e.Ditta);
+  read_company(e.Ditta);
 
   const std::string mm = Left(opts_.txtmmaaced, 2);
   const std::string yyyy = Right(opts_.txtmmaaced, 4);
@@ -368,6 +368,24 @@ void ExportRun::write_employee(long i) {
                       "stanno piu' a destra dei loro titoli.",
                   kStyleExclamation, "Verdemar");
   }
+}
+
+void ExportRun::read_company(double company) {
+  Runtime& rt = ctx_.rt;
+  // The employees of a company come one after the other and read the same two records:
+  // the run keeps the bytes read for the first of them and puts them back in place.
+  if (company_held_ && company == held_company_) {
+    rt.files.buffer(archive::kCompanies) = held_company_record_;
+    rt.files.buffer(archive::kSectors) = held_sector_record_;
+    rt.buffers[Buffer::DITX] = held_company_record_;
+    rt.buffers[Buffer::SETX] = held_sector_record_;
+    return;
+  }
+  read_company_records(rt, company);
+  company_held_ = true;
+  held_company_ = company;
+  held_company_record_ = rt.files.buffer(archive::kCompanies);
+  held_sector_record_ = rt.files.buffer(archive::kSectors);
 }
 
 std::string ExportRun::group_text(const EntryEstrazione& e) const {

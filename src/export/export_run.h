@@ -58,6 +58,8 @@ class ExportRun {
   void finish_output();
   void note_abandoned();
   void write_employee(long i);
+  // The company's record and its sector's into their buffers.
+  void read_company(double company);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;
   void skip(long i, std::string reason);
@@ -82,6 +84,10 @@ class ExportRun {
   bool IntestazioneDaScrivere = false;  // the column-title line is due in the open file
   bool body_overflow_told_ = false;     // the current file's long row was reported
   BodyLineTexts body_texts_;            // body lines as the last rows wrote them
+  // The company records last read, as read.
+  bool company_held_ = false;
+  double held_company_ = 0;
+  std::string held_company_record_, held_sector_record_;
   std::set<double> companies_with_groups_;
 };
 
