@@ -15,6 +15,7 @@
 #include "cli/dump_db.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "export/attendance_read_ahead.h"
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
@@ -196,9 +197,13 @@ void configure(ExportWindow& window, const Request& req) {
 class CliHost : public ExportWindowHost {
  public:
   CliHost(const Request& req, bool preview) : req_(req), preview_(preview) {}
+  void processing_record_read(RunContext& ctx) override {
+    attendance_ahead_ = read_attendance_ahead(ctx);
+  }
   bool show_modal(RunContext& ctx) override {
     ExportWindow window(ctx);
     configure(window, req_);
+    window.attendance_ahead = std::move(attendance_ahead_);
     window.preview = preview_;
     info.payslip = cp1252_to_utf8(window.opts.txtmmaaced);
     info.attendance = cp1252_to_utf8(window.opts.txtmmaapres);
@@ -226,6 +231,7 @@ class CliHost : public ExportWindowHost {
  private:
   const Request& req_;
   bool preview_;
+  std::shared_ptr<db::RowsReadAhead> attendance_ahead_;
 };
 
 // The run's interaction: the details below the messages that stop on a bad

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -220,8 +222,8 @@ bool KeyPrefix::admits(const std::vector<std::string>& keys) const {
 
 // ---------------------------------------------------------------- Table
 
-Table::Table(std::shared_ptr<Backend> backend, TableInfo info)
-    : backend_(std::move(backend)), info_(std::move(info)) {}
+Table::Table(std::shared_ptr<Backend> backend, TableInfo info, std::filesystem::path file)
+    : backend_(std::move(backend)), info_(std::move(info)), file_(std::move(file)) {}
 
 Table::~Table() = default;
 
@@ -259,17 +261,136 @@ void Table::restrict_key(std::size_t key_index, std::string prefix) {
   no_match_ = true;
 }
 
+namespace {
+
+// A read ahead that is no longer wanted, left midway.
+struct Stopped {};
+
+std::unique_ptr<LoadedRows> load_rows(Backend& backend, const TableInfo& info,
+                                      const KeyPrefix* only,
+                                      const std::atomic<bool>* stop = nullptr) {
+  auto rows = std::make_unique<LoadedRows>();
+  rows->columns = info.columns.size();
+  rows->key_columns = key_indexes(info);
+  rows->reserve_rows(backend.row_estimate(info));
+  backend.scan(info, only, [&](const std::vector<std::string>& values, std::uint64_t where) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
+    rows->add(values, where);
+  });
+  return rows;
+}
+
+// The same file, unchanged: its size and time of change are part of what is compared.
+struct FileState {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type changed{};
+  bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> state_of(const std::filesystem::path& file) {
+  std::error_code ec;
+  FileState s;
+  s.size = std::filesystem::file_size(file, ec);
+  if (ec) return std::nullopt;
+  s.changed = std::filesystem::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  return s;
+}
+
+bool same_columns(const TableInfo& a, const TableInfo& b) {
+  if (a.columns.size() != b.columns.size() || a.key_columns != b.key_columns) return false;
+  for (std::size_t i = 0; i < a.columns.size(); ++i)
+    if (a.columns[i].name != b.columns[i].name || a.columns[i].type != b.columns[i].type ||
+        a.columns[i].is_long != b.columns[i].is_long)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void Table::use_read_ahead(std::shared_ptr<RowsReadAhead> ahead) {
+  ahead_ = std::move(ahead);
+}
+
+std::unique_ptr<LoadedRows> Table::take_read_ahead() {
+  if (!ahead_) return nullptr;
+  const std::shared_ptr<RowsReadAhead> ahead = std::move(ahead_);  // one use, whatever it gives
+  if (!restricted_ || file_.empty()) return nullptr;
+  return ahead->take(file_, info_, restriction_);
+}
+
 void Table::ensure_loaded() {
   if (rows_) return;
-  auto rows = std::make_unique<LoadedRows>();
-  rows->columns = info_.columns.size();
-  rows->key_columns = key_indexes(info_);
-  rows->reserve_rows(backend_->row_estimate(info_));
-  backend_->scan(info_, restricted_ ? &restriction_ : nullptr,
-                 [&](const std::vector<std::string>& values, std::uint64_t where) {
-                   rows->add(values, where);
-                 });
-  rows_ = std::move(rows);
+  if (auto ahead = take_read_ahead()) {
+    rows_ = std::move(ahead);
+    return;
+  }
+  rows_ = load_rows(*backend_, info_, restricted_ ? &restriction_ : nullptr);
+}
+
+// ---------------------------------------------------------------- RowsReadAhead
+
+struct RowsReadAhead::Result {
+  // Set before the thread starts, never changed.
+  std::filesystem::path file;
+  std::string table;
+  KeyPrefix only;
+  // Written by the thread, read once it has ended.
+  std::optional<FileState> state;
+  TableInfo info;
+  std::atomic<bool> stop{false};
+  std::unique_ptr<LoadedRows> rows;  // null when the reading failed or was stopped
+};
+
+std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, std::string table,
+                                                    std::size_t key_index, std::string prefix) {
+  std::shared_ptr<RowsReadAhead> ahead(new RowsReadAhead());
+  ahead->result_ = std::make_unique<Result>();
+  Result* r = ahead->result_.get();
+  r->file = std::move(file);
+  r->table = std::move(table);
+  r->only.part = key_index;
+  r->only.folded_prefix = fold_key(prefix);
+  ahead->worker_ = std::thread([r] {
+    try {
+      r->state = state_of(r->file);
+      if (!r->state) return;
+      auto db = Database::open(r->file);
+      auto t = db->open_table(r->table);
+      if (r->only.part >= t->info().key_columns.size()) return;
+      r->info = t->info();
+      auto rows = load_rows(*t->backend_, r->info, &r->only, &r->stop);
+      // A file written while it was read is not trusted.
+      if (state_of(r->file) == r->state) r->rows = std::move(rows);
+    } catch (...) {
+      // The table reads itself, and meets whatever this was where it always did.
+    }
+  });
+  return ahead;
+}
+
+void RowsReadAhead::wait() {
+  if (worker_.joinable()) worker_.join();
+}
+
+RowsReadAhead::~RowsReadAhead() {
+  result_->stop = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+std::unique_ptr<LoadedRows> RowsReadAhead::take(const std::filesystem::path& file,
+                                                const TableInfo& info, const KeyPrefix& only) {
+  Result& r = *result_;
+  std::error_code ec;
+  const bool wanted = std::filesystem::equivalent(file, r.file, ec) && !ec &&
+                      cp1252_equal_nocase(info.name, r.table) && only.part == r.only.part &&
+                      only.folded_prefix == r.only.folded_prefix;
+  // Rows not wanted by this load are not waited for.
+  if (!wanted) r.stop = true;
+  if (worker_.joinable()) worker_.join();
+  if (!wanted || !r.rows || !same_columns(r.info, info) || state_of(file) != r.state)
+    return nullptr;
+  return std::move(r.rows);
 }
 
 bool Table::seek(std::initializer_list<std::string_view> keys) {
@@ -386,7 +507,7 @@ std::unique_ptr<Table> Database::open_table(std::string_view table) {
   TableInfo info = describe(table);
   if (info.key_columns.empty())
     raise_error(db::kErrDbIndexMissing, "CHIAVE, " + info.name + ", " + backend_->label());
-  return std::make_unique<Table>(backend_, std::move(info));
+  return std::make_unique<Table>(backend_, std::move(info), path_);
 }
 
 void Database::for_each_row(std::string_view table,

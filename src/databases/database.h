@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace mbc::db {
@@ -59,6 +60,7 @@ using DumpRow = std::vector<std::optional<std::string>>;
 
 class Backend;
 struct LoadedRows;
+class RowsReadAhead;
 
 // Rows whose key part `part` begins with `folded_prefix` (upper case), compared
 // without regard to case.
@@ -73,7 +75,7 @@ struct KeyPrefix {
 // of the current record asks for them.
 class Table {
  public:
-  Table(std::shared_ptr<Backend> backend, TableInfo info);
+  Table(std::shared_ptr<Backend> backend, TableInfo info, std::filesystem::path file = {});
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -104,8 +106,16 @@ class Table {
   void close();
   bool is_open() const { return open_; }
 
+  // Rows read ahead for this table (RowsReadAhead): the load that needs them takes them
+  // when they were read from this very file, for this table's columns and under the
+  // restriction it asks for; otherwise it reads the table itself.
+  void use_read_ahead(std::shared_ptr<RowsReadAhead> ahead);
+
  private:
+  friend class RowsReadAhead;
   void ensure_loaded();
+  std::unique_ptr<LoadedRows> take_read_ahead();
+  std::shared_ptr<RowsReadAhead> ahead_;
   void check_open() const;
   std::size_t column_index(std::string_view column) const;
   // Names as the callers spell them, looked up once: a field is read thousands of
@@ -116,6 +126,7 @@ class Table {
 
   std::shared_ptr<Backend> backend_;
   TableInfo info_;
+  std::filesystem::path file_;
   std::unique_ptr<LoadedRows> rows_;
   KeyPrefix restriction_;
   bool restricted_ = false;
@@ -123,6 +134,32 @@ class Table {
   bool no_match_ = true;
   std::int64_t current_ = -1;
   std::size_t current_parts_ = 0;  // key parts of the seek that found current_
+};
+
+// The rows of one table, restricted as Table::restrict_key does, read on a thread of
+// its own from a second opening of the file, while the program does other work: a month
+// of attendance takes a tenth of a second to load. Whatever goes wrong there is let go:
+// the table then reads itself, and meets the error where it always did.
+class RowsReadAhead {
+ public:
+  static std::shared_ptr<RowsReadAhead> start(std::filesystem::path file, std::string table,
+                                              std::size_t key_index, std::string prefix);
+  ~RowsReadAhead();
+  RowsReadAhead(const RowsReadAhead&) = delete;
+  // Until the rows are read, or the reading has given up.
+  void wait();
+  RowsReadAhead& operator=(const RowsReadAhead&) = delete;
+
+ private:
+  friend class Table;
+  RowsReadAhead() = default;
+  struct Result;
+  // Waits for the thread; the rows when they were read for `info` under `only`, from
+  // the file now at `file` as it was then. Null otherwise.
+  std::unique_ptr<LoadedRows> take(const std::filesystem::path& file, const TableInfo& info,
+                                   const KeyPrefix& only);
+  std::unique_ptr<Result> result_;
+  std::thread worker_;
 };
 
 // Mid(column, start, length) = value, compared without regard to case; a negative

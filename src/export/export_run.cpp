@@ -70,11 +70,12 @@ ExportRun::~ExportRun() {
   close_attendance();
 }
 
-void ExportRun::open_attendance() {
+void ExportRun::open_attendance(std::shared_ptr<db::RowsReadAhead> ahead) {
   const auto archives = ctx_.rt.resolve(ctx_.rt.settings.PERCORSOARCHIVI);
   if (!preview_) PresenceDatabase::prepare(archives);
   presence_.open(archives, preview_);
   presence_.open_tables();
+  if (ahead) presence_.presenze().use_read_ahead(std::move(ahead));
   presence_open_ = true;
 }
 

@@ -33,8 +33,9 @@ class ExportRun {
   ExportRun& operator=(const ExportRun&) = delete;
 
   // The month's attendance database, open for the run (the model copied in when the
-  // archive folder has none).
-  void open_attendance();
+  // archive folder has none); `ahead`, when given, the rows of a month read ahead,
+  // taken when they are the ones the run needs.
+  void open_attendance(std::shared_ptr<db::RowsReadAhead> ahead = nullptr);
 
   // DATACEDO as the user's system shows it (a native path ending in "/").
   std::string shown_folder() const;

@@ -117,7 +117,7 @@ bool ExportWindow::save_payslips() {
 
   run_ = std::make_unique<ExportRun>(ctx_, opts, preview, output_opener);
   run_->report = report;
-  run_->open_attendance();
+  run_->open_attendance(std::move(attendance_ahead));
 
   // The folder is named in the question, so it is known before asking.
   static constexpr const char* kIntro[] = {

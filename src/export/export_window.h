@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "databases/database.h"
 #include "export/export_options.h"
 #include "export/export_report.h"
 #include "export/output_file.h"
@@ -51,6 +52,9 @@ class ExportWindow {
   bool preview = false;
   // How output files are opened; tests replace it to make writes fail.
   OutputFile::Opener output_opener;
+  // The attendance month read ahead at start-up (read_attendance_ahead), for the first
+  // run to take when it is the month it needs.
+  std::shared_ptr<db::RowsReadAhead> attendance_ahead;
 
  private:
   bool period_valid(const std::string& text, const char* which);

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "export/attendance_read_ahead.h"
 #include "export/gui/frm_cedo_stp_xls.h"
 #include "gui/qt_interaction.h"
 
@@ -12,8 +13,15 @@ QtWindowHost::QtWindowHost(QtInteraction& ui) : ui_(ui) {}
 
 QtWindowHost::~QtWindowHost() = default;
 
+void QtWindowHost::processing_record_read(RunContext& ctx) {
+  attendance_ahead_ = read_attendance_ahead(ctx);
+}
+
 bool QtWindowHost::show_modal(RunContext& ctx) {
-  if (!window_) window_ = std::make_unique<FrmCedoStpXLS>(ctx, ui_);
+  if (!window_) {
+    window_ = std::make_unique<FrmCedoStpXLS>(ctx, ui_);
+    window_->core().attendance_ahead = std::move(attendance_ahead_);
+  }
   if (on_shown) {
     FrmCedoStpXLS* window = window_.get();
     QTimer::singleShot(0, window, [this, window] { on_shown(*window); });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "databases/database.h"
 #include "payslip/startup.h"
 
 namespace mbc {
@@ -19,6 +20,7 @@ class QtWindowHost : public ExportWindowHost {
   ~QtWindowHost() override;
 
   bool show_modal(RunContext& ctx) override;
+  void processing_record_read(RunContext& ctx) override;
 
   // Called once the window's loop runs, each time it is shown; it drives the window
   // (tests, screenshots) and must end with the window closed.
@@ -27,6 +29,7 @@ class QtWindowHost : public ExportWindowHost {
  private:
   QtInteraction& ui_;
   std::unique_ptr<FrmCedoStpXLS> window_;
+  std::shared_ptr<db::RowsReadAhead> attendance_ahead_;
 };
 
 }  // namespace mbc

@@ -14,6 +14,7 @@ namespace {
 bool prepare_and_show(RunContext& ctx, ExportWindowHost& window) {
   Runtime& rt = ctx.rt;
   if (!LibLeggiDataElaborazione(ctx)) return false;
+  window.processing_record_read(ctx);
 
   FAIOPEN(rt, archive::kFixedData);
   if (!LEGGIREC(rt, archive::kFixedData, 1)) {

@@ -13,6 +13,9 @@ class ExportWindowHost {
   virtual ~ExportWindowHost() = default;
   // Shows the export window modally; returns its Uscita flag once it is dismissed.
   virtual bool show_modal(RunContext& ctx) = 0;
+  // Called once the processing record is read, before the list of employees is built:
+  // what the window's run will need may start being read meanwhile.
+  virtual void processing_record_read(RunContext& /*ctx*/) {}
 };
 
 // MAIN: returns the process exit status (0 normal end, 1 a stopping message or an error).

@@ -149,6 +149,59 @@ TEST_P(AccessLayer, RestrictedTableStillFindsOtherMonths) {
   EXPECT_EQ(u->field("PRES_3"), "6:00");
 }
 
+// Rows read ahead answer as the table's own load: taken when read from this file for
+// the month sought, and when they are not (another month, another file, the file
+// changed since, nothing read) the table reads itself.
+TEST_P(AccessLayer, RowsReadAheadAnswerAsTheTableItself) {
+  auto expect_month = [](db::Table& t, const char* first_day_hours) {
+    EXPECT_TRUE(t.seek({"0010000001", "20240301"}));
+    EXPECT_EQ(t.field("PRES_3"), first_day_hours);
+    EXPECT_TRUE(t.seek({"00100abc01", "20240301"}));
+    EXPECT_EQ(t.field("PRES_3"), "6:00");
+    EXPECT_FALSE(t.seek({"0010000001", "20240303"}));
+    EXPECT_TRUE(t.seek({"0010000001", "20240401"}));  // outside the month
+    EXPECT_EQ(t.field("PRES_3"), "4:00");
+  };
+  const auto elsewhere = dir_.path() / "copy.mdb";
+  std::filesystem::copy_file(presence_, elsewhere);
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    const char* table;
+    std::string prefix;
+    bool rewrite_after;
+  } cases[] = {
+      {"the month", presence_, "presenze", "202403", false},
+      {"another month", presence_, "PRESENZE", "202404", false},
+      {"another table", presence_, "GRUPPI", "202403", false},
+      {"another file", elsewhere, "PRESENZE", "202403", false},
+      {"no such file", dir_.path() / "none.mdb", "PRESENZE", "202403", false},
+      {"file written since", presence_, "PRESENZE", "202403", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ahead = db::RowsReadAhead::start(c.file, c.table, 1, c.prefix);
+    if (c.rewrite_after) {
+      // Written once the rows were read ahead: the table must see the new hours.
+      auto tables = presence_tables();
+      for (auto& table : tables)
+        for (auto& row : table.rows)
+          if (table.name == "PRESENZE" && row[0] == "0010000001" && row[1] == "20240301")
+            row[3] = "9:00";
+      ahead->wait();
+      write_database(GetParam(), presence_, tables);
+    }
+    auto db = db::Database::open(presence_);
+    auto t = db->open_table("PRESENZE");
+    t->restrict_key(1, "202403");
+    t->use_read_ahead(ahead);
+    expect_month(*t, c.rewrite_after ? "9:00" : "8:00");
+  }
+  // Never taken: let go without waiting for a whole read.
+  auto unused = db::RowsReadAhead::start(presence_, "PRESENZE", 1, "2024");
+  unused.reset();
+}
+
 TEST_P(AccessLayer, TextBecomesWindows1252WithQuestionMarks) {
   auto db = db::Database::open(presence_);
   auto t = db->open_table("GIUSTIFICATIVI");
