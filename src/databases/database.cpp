@@ -435,7 +435,12 @@ std::string Table::field(std::string_view column) {
 
 std::string_view Table::field_view(std::string_view column) {
   check_open();
-  const std::size_t col = column_index(column);
+  return field_view(column_index(column));
+}
+
+std::string_view Table::field_view(std::size_t col) {
+  check_open();
+  if (col >= info_.columns.size()) raise_error(kErrDbItemMissing, info_.name);
   if (current_ < 0 || !rows_) raise_error(kErrDbNoCurrentRecord, info_.name);
   const auto row = static_cast<std::size_t>(current_);
   if (info_.columns[col].is_long) {

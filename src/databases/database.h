@@ -101,6 +101,10 @@ class Table {
   std::string field(std::string_view column);
   // The same without a copy: valid until the next field read, seek or close.
   std::string_view field_view(std::string_view column);
+  // A column's position, for reading the same field of many records without looking
+  // its name up each time; 3265 for an unknown field.
+  std::size_t column_position(std::string_view column) const { return column_index(column); }
+  std::string_view field_view(std::size_t position);
 
   // Closing twice raises 3420, as does any use after close.
   void close();

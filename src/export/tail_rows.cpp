@@ -244,6 +244,9 @@ class GrigliaPresenze {
 
  private:
   long minuti(const std::string& ore) { return ConvOreInMinuti(ore, rt_.ui); }
+  // Field `name` of the day found, its position looked up once per employee (each
+  // field when first read, so that a missing one is met where it always was).
+  std::string campo(std::size_t k, std::string_view name);
 
   Runtime& rt_;
   PresenceDatabase& db_;
@@ -252,7 +255,20 @@ class GrigliaPresenze {
   bool segni_;
   Legenda legenda_;
   std::string data_;  // YYYYMMDD of the day sought, its buffer reused
+  static constexpr std::size_t kCampiLetti = 12;
+  std::array<std::size_t, kCampiLetti> posizioni_ = [] {
+    std::array<std::size_t, kCampiLetti> p{};
+    p.fill(kNonCercata);
+    return p;
+  }();
+  static constexpr std::size_t kNonCercata = static_cast<std::size_t>(-1);
 };
+
+std::string GrigliaPresenze::campo(std::size_t k, std::string_view name) {
+  db::Table& presenze = db_.presenze();
+  if (posizioni_[k] == kNonCercata) posizioni_[k] = presenze.column_position(name);
+  return Trim(presenze.field_view(posizioni_[k]));
+}
 
 std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
   std::array<std::string, kColonneGiorno> c{};
@@ -273,14 +289,14 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
   if (!presenze.seek({dip_.codice, data_})) return c;
   if (dip_.senza_presenze_orarie) return c;
 
-  const std::string pres2 = Trim(presenze.field_view("PRES_2"));
-  const std::string pres3 = Trim(presenze.field_view("PRES_3"));
+  const std::string pres2 = campo(0, "PRES_2");
+  const std::string pres3 = campo(1, "PRES_3");
   long minuti_presenza = 0;
   long minuti_altri = 0;
   std::string tipo;  // type of the last justification found in the catalogue
   bool codici_vuoti = true;
   for (std::size_t k = 0; k < kCampiCodice.size(); ++k) {
-    const std::string codice = Trim(presenze.field_view(kCampiCodice[k]));
+    const std::string codice = campo(2 + 2 * k, kCampiCodice[k]);
     c[2 + 2 * k] = codice;
     if (!codice.empty()) {
       codici_vuoti = false;
@@ -290,7 +306,7 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
         tipo = Trim(giustificativi.field_view("GIUS_2"));
       }
     }
-    const std::string ore = Trim(presenze.field_view(kCampiOre[k]));
+    const std::string ore = campo(3 + 2 * k, kCampiOre[k]);
     c[3 + 2 * k] = ore;
     const long m = minuti(ore);
     if (tipo == "P") {
