@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -256,7 +257,17 @@ bool LEGGIREC(Runtime& rt, int n, long r) {
   const int i = n;
   FileSlot& s = rt.files.slot(i);
   s.last_record = r;
-  rt.push("LEGGIREC (" + std::to_string(n) + "-" + std::to_string(r) + ")");
+  {
+    // Named as the trace shows it, without building a string for each of the run's
+    // reads.
+    char name[64] = "LEGGIREC (";
+    char* end = name + 10;
+    end = std::to_chars(end, name + sizeof name, n).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, name + sizeof name - 1, r).ptr;
+    *end++ = ')';
+    rt.push(std::string_view(name, static_cast<std::size_t>(end - name)));
+  }
   if (static_cast<long>(s.buffer.size()) != s.length)
     raise_error(kErrBadRecordLength, s.path + ", record " + std::to_string(r));
   if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));
