@@ -11,6 +11,8 @@
 
 namespace mbc {
 
+using detail::Digits15;
+
 namespace {
 
 bool is_val_blank(char c) {
@@ -23,14 +25,6 @@ bool is_digit(char c) {
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The decimal digits of |v| rounded to 15 significant digits, as the run-time
-// sees a Double: `digits` holds 15 digits (first one not zero), the value is
-// 0.digits x 10^point, i.e. `point` digits stand before the decimal point.
-struct Digits15 {
-  std::array<char, 15> digits{};
-  int point = 0;
-};
 
 // A value close to k / 10^s, with k of at most 15 digits, has k's digits as its 15
 // significant ones when it lies closer to it than the half unit of the 15th digit.
@@ -58,7 +52,9 @@ bool digits15_scaled(double magnitude, Digits15& out) {
   return false;
 }
 
-Digits15 digits15(double magnitude) {
+}  // namespace
+
+Digits15 detail::digits15(double magnitude) {
   if (Digits15 fast; digits15_scaled(magnitude, fast)) return fast;
   // "d.dddddddddddddde+XXX" fits easily.
   std::array<char, 40> buf{};
@@ -77,6 +73,8 @@ Digits15 digits15(double magnitude) {
   return out;
 }
 
+namespace {
+
 void append_zeros(std::string& s, int n) {
   if (n > 0) s.append(static_cast<std::size_t>(n), '0');
 }
@@ -88,6 +86,46 @@ void append_zeros(std::string& s, int n) {
 }  // namespace
 
 double Val(std::string_view text) {
+  // The common field, read in one pass: leading blanks, a sign, up to 15 significant
+  // digits with at most one point, trailing blanks. Anything else (blanks inside the
+  // number, an exponent, other characters after it) takes the whole reading below.
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < size && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int scale = 0;
+  bool point = false;
+  bool digit = false;
+  for (; i < size; ++i) {
+    const char c = text[i];
+    if (is_digit(c)) {
+      digit = true;
+      if (mantissa != 0 || c != '0') {
+        if (++significant > 15) return detail::val_without_shortcut(text);
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (point) ++scale;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  std::size_t rest = i;
+  while (rest < size && text[rest] == ' ') ++rest;
+  if (rest < size || !digit || scale > 22) return detail::val_without_shortcut(text);
+  if (mantissa == 0) return 0.0;
+  const double v = static_cast<double>(mantissa) / kPowersOfTen[scale];
+  return negative ? -v : v;
+}
+
+double detail::val_without_shortcut(std::string_view text) {
   // The characters of the number without the skipped blanks; a field-sized text fits
   // on the stack.
   constexpr std::size_t kRoom = 256;
@@ -188,7 +226,7 @@ std::string CStr(double v) {
   // Whole numbers of up to 15 digits (record and file numbers, counters) need no
   // rounding to 15 significant digits: their text is their digits.
   if (std::fabs(v) < 1e15 && v == std::trunc(v)) return std::to_string(static_cast<long long>(v));
-  const Digits15 d = digits15(std::fabs(v));
+  const Digits15 d = detail::digits15(std::fabs(v));
   int n = 15;
   while (n > 1 && d.digits[static_cast<std::size_t>(n - 1)] == '0') --n;
   const std::string_view digits(d.digits.data(), static_cast<std::size_t>(n));
@@ -324,7 +362,7 @@ std::string Format(double v, std::string_view mask) {
   std::string int_digits;
   std::string frac_digits;
   if (v != 0.0) {
-    const Digits15 d = digits15(std::fabs(v));
+    const Digits15 d = detail::digits15(std::fabs(v));
     const std::string_view digits(d.digits.data(), d.digits.size());
     if (d.point > 0) {
       const auto in_int = static_cast<std::size_t>(std::min(d.point, 15));

@@ -3,6 +3,7 @@
 // routines relied on them. Nothing here depends on the process locale: digits and
 // separators are always the run-time's ("." for decimals, no grouping).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,21 @@ namespace mbc {
 // anywhere, then an optional sign, digits, one ".", an optional exponent (E/e/D/d
 // with sign); reading stops at the first other character. No number gives 0.
 double Val(std::string_view text);
+
+namespace detail {
+// The decimal digits of |v| rounded to 15 significant digits, as the run-time sees a
+// Double: `digits` holds 15 digits (the first not zero), the value is
+// 0.digits x 10^point, i.e. `point` digits stand before the decimal point.
+struct Digits15 {
+  std::array<char, 15> digits{};
+  int point = 0;
+};
+Digits15 digits15(double magnitude);
+
+// Val without its shortcut for the common field (blanks, a sign, digits with at most one
+// point, blanks): what the shortcut must always agree with, bit for bit.
+double val_without_shortcut(std::string_view text);
+}  // namespace detail
 
 // The run-time's number-to-text: up to 15 significant digits, shortest form, no
 // leading zero before the point (".25"), exponent form for very large or small

@@ -65,6 +65,28 @@ std::string FORMATTADECIMALI(double value, int decimals) {
   return text;
 }
 
+double rounded_as_text(double value, int decimals) {
+  // What the text would hold: the 15 significant digits of value + half (CStr), cut
+  // after `decimals` decimals; Val reads them back as digits / 10^decimals. Whatever
+  // falls outside that (more than 15 digits to read back, no finite value, odd decimals)
+  // goes through the text itself.
+  constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals < 1 || decimals > 9) return Val(FORMATTADECIMALI(value, decimals));
+  const double half = rounding_half(decimals);
+  const double shifted = value >= 0 ? value + half : value - half;
+  if (!std::isfinite(shifted)) return Val(FORMATTADECIMALI(value, decimals));
+  if (shifted == 0) return 0.0;
+  const detail::Digits15 d = detail::digits15(std::fabs(shifted));
+  const int kept = d.point + decimals;
+  if (kept > 15) return Val(FORMATTADECIMALI(value, decimals));
+  std::uint64_t digits = 0;
+  for (int k = 0; k < kept; ++k)
+    digits = digits * 10 + static_cast<std::uint64_t>(d.digits[static_cast<std::size_t>(k)] - '0');
+  if (digits == 0) return 0.0;  // "-0.00" reads as 0
+  const double read = static_cast<double>(digits) / kPowers[decimals];
+  return shifted < 0 ? -read : read;
+}
+
 void NUMEROESTESO(std::string& text) {
   auto e_at = text.find("E+");
   const bool up = e_at != std::string::npos;

@@ -12,6 +12,11 @@ namespace mbc {
 std::string FORMATTADECIMALI(double value, std::int16_t& decimals);
 std::string FORMATTADECIMALI(double value, int decimals);
 
+// Val(FORMATTADECIMALI(value, decimals)), the amount rounded as its text rounds it,
+// computed from the value's digits without writing and reading the text (the loaders
+// round every amount so).
+double rounded_as_text(double value, int decimals);
+
 // Rewrites a number text that the run-time wrote in exponent form into plain digits.
 void NUMEROESTESO(std::string& text);
 

@@ -417,7 +417,7 @@ void preavviso(Annotazioni& a, const RigaAnnotazione& r) {
 void tfr_netto_mese(Annotazioni& a, const RigaAnnotazione&) {
   if (a.v("P921") == 0) {
     const double valore = a.v("P260") / a.ws.DivisoreDipendente - TFRZERO50(a.ctx_);
-    a.riga(BodyColumn::kImporto, "*** TFR.NETTO MESE", Val(FORMATTADECIMALI(valore, 2)));
+    a.riga(BodyColumn::kImporto, "*** TFR.NETTO MESE", rounded_as_text(valore, 2));
   } else {
     a.riga(BodyColumn::kImporto, "*** TFR.NETTO MESE", a.v("P922"));
   }

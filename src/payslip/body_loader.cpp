@@ -23,7 +23,7 @@ constexpr double kFormulaNonStampata = 99;
 constexpr double kVoceData = 7;  // Z016: the item carries a date instead of amounts
 
 double arrotonda(double value, int decimals) {
-  return Val(FORMATTADECIMALI(value, decimals));
+  return rounded_as_text(value, decimals);
 }
 
 bool stampata(const Formula& f, bool riepilogo) {

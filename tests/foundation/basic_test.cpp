@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <random>
@@ -62,6 +63,37 @@ TEST(Val, ReadsTheLeadingNumberAsTheRunTimeDoes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Val(c.text), c.expected) << "Val(\"" << c.text << "\")";
+  }
+}
+
+// The common field is read by a shortcut: on texts of the characters that matter (digits,
+// blanks, points, signs, exponents) it must give what the whole reading gives, bit for
+// bit (a negative zero would print "-0").
+TEST(Val, ShortcutAgreesWithTheWholeReading) {
+  std::mt19937 random(20261213);
+  const std::string alphabet = "0123456789000000  ..-+E\t";
+  for (int n = 0; n < 200000; ++n) {
+    std::string text(random() % 24, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (n % 3 == 0) {
+      // Mostly a field as the archives hold it: digits, perhaps a point and a sign.
+      text = std::to_string(random() % 100000000) + "." + std::to_string(random() % 1000);
+      if (n % 2 == 0) text = "-" + text;
+      text = std::string(random() % 3, ' ') + text + std::string(random() % 3, ' ');
+    }
+    double fast = 0;
+    double whole = 0;
+    try {
+      fast = Val(text);
+    } catch (const RunTimeError&) {
+      fast = -1234.5;
+    }
+    try {
+      whole = detail::val_without_shortcut(text);
+    } catch (const RunTimeError&) {
+      whole = -1234.5;
+    }
+    ASSERT_EQ(std::memcmp(&fast, &whole, sizeof fast), 0) << "Val(\"" << text << "\")";
   }
 }
 

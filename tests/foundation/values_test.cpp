@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/basic.h"
 #include "foundation/errors.h"
@@ -83,6 +87,47 @@ TEST(FormattaDecimali, TextReadsBackAsTheValue) {
       const double back = Val(text);
       EXPECT_NEAR(back, signed_v, std::max(0.005, std::abs(signed_v) * 1e-14))
           << text << " for " << signed_v;
+    }
+  }
+}
+
+// The loaders round amounts from their digits instead of writing and reading the text:
+// bit for bit the same as the text, for amounts, their products, tiny and huge values,
+// negatives and every count of decimals; the same error where the text gives one.
+TEST(FormattaDecimali, RoundingFromTheDigitsAgreesWithTheText) {
+  std::mt19937_64 random(20261213);
+  auto text_way = [](double v, int d) {
+    try {
+      return Val(FORMATTADECIMALI(v, d));
+    } catch (const RunTimeError&) {
+      return -7777.25;
+    }
+  };
+  auto digits_way = [](double v, int d) {
+    try {
+      return rounded_as_text(v, d);
+    } catch (const RunTimeError&) {
+      return -7777.25;
+    }
+  };
+  std::vector<double> values = {
+      0.0,  -0.0,  0.005,  -0.005,       0.0049999999, 1e-20, 5e-6, 1e14, 9.99999999999999e14,
+      1e15, 1e300, -1e300, 123456789.125};
+  for (int n = 0; n < 6000; ++n) {
+    const double cents =
+        static_cast<double>(static_cast<std::int64_t>(random() % 20000000000) - 10000000000) / 100;
+    const double rate = static_cast<double>(random() % 10000000) / 100000;
+    values.push_back(cents);
+    values.push_back(cents * rate);
+    values.push_back(cents / 3);
+    values.push_back(
+        std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 60)));
+  }
+  for (const double v : values) {
+    for (int d = -1; d <= 10; ++d) {
+      const double a = text_way(v, d);
+      const double b = digits_way(v, d);
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << v << " with " << d << " decimals";
     }
   }
 }
