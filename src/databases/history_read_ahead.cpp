@@ -64,10 +64,9 @@ void HistoryReadAhead::read_all() {
   changed_.notify_all();
 }
 
-const HistoryReadAhead::Record* HistoryReadAhead::take(std::size_t position,
-                                                       std::string_view employee_key,
-                                                       std::string_view period,
-                                                       std::string_view kind) {
+HistoryReadAhead::Record* HistoryReadAhead::take(std::size_t position,
+                                                 std::string_view employee_key,
+                                                 std::string_view period, std::string_view kind) {
   if (period != period_ || kind != kind_ || position >= keys_.size() ||
       keys_[position] != employee_key)
     return nullptr;

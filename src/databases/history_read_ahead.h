@@ -37,9 +37,9 @@ class HistoryReadAhead {
 
   // The record of `position` when it was read for exactly this key, period and kind;
   // null otherwise. Positions are asked in increasing order (the ones skipped are let
-  // go); the record stays valid until the next call.
-  const Record* take(std::size_t position, std::string_view employee_key, std::string_view period,
-                     std::string_view kind);
+  // go); the record is the caller's until the next call.
+  Record* take(std::size_t position, std::string_view employee_key, std::string_view period,
+               std::string_view kind);
 
  private:
   void read_all();

@@ -85,16 +85,17 @@ void HistoryStore::read_ahead(std::vector<std::string> employee_keys, std::strin
                                               std::move(period), std::move(kind));
 }
 
-std::string_view HistoryStore::find(std::size_t position, std::string_view employee_key,
-                                    std::string_view period, std::string_view kind) {
+void HistoryStore::find(std::size_t position, std::string_view employee_key,
+                        std::string_view period, std::string_view kind, std::string& record) {
   if (!table_) raise_error(kErrObjectNotSet);
   if (ahead_) {
-    if (const HistoryReadAhead::Record* r = ahead_->take(position, employee_key, period, kind)) {
+    if (HistoryReadAhead::Record* r = ahead_->take(position, employee_key, period, kind)) {
       found_ = r->found;
-      return r->text;
+      record.swap(r->text);
+      return;
     }
   }
-  return find(employee_key, period, kind);
+  record.assign(find(employee_key, period, kind));
 }
 
 int HistoryStore::CEDO_RICERCA_DIPE_ANNIPREC(std::string& employee_key,

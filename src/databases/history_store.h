@@ -42,11 +42,11 @@ class HistoryStore {
   // Starts reading ahead, on a thread of its own, the stored records of `employee_keys`
   // (the run's employees in the run's order) for the period and kind.
   void read_ahead(std::vector<std::string> employee_keys, std::string period, std::string kind);
-  // find() for the employee at `position` of those keys (positions in increasing
-  // order): the record read ahead when it was read for the same question, else
-  // looked up as find() does.
-  std::string_view find(std::size_t position, std::string_view employee_key,
-                        std::string_view period, std::string_view kind);
+  // find() into `record` for the employee at `position` of those keys (positions in
+  // increasing order): the record read ahead (handed over, not copied) when it was read
+  // for the same question, else looked up as find() does.
+  void find(std::size_t position, std::string_view employee_key, std::string_view period,
+            std::string_view kind, std::string& record);
 
   // The previous-years search: looks for a stored record of the period and kind
   // whose key has the same first 3 characters as `employee_key` and whose stored

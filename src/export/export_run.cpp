@@ -318,8 +318,8 @@ void ExportRun::write_employee(long i) {
   CodiceDipendente = RepoR(rt, P001);
   PeriodoStorico = yyyy + mm;
   FlagAggiuntiva = opts_.CheckMMAGG ? "1" : "0";
-  RecordStorico = history_.find(static_cast<std::size_t>(i - 1), CodiceDipendente, PeriodoStorico,
-                                FlagAggiuntiva);
+  history_.find(static_cast<std::size_t>(i - 1), CodiceDipendente, PeriodoStorico, FlagAggiuntiva,
+                RecordStorico);
   const std::string& period_record = rt.files.buffer(archive::kProcessing);
   if (period_of(period_record) != opts_.txtmmaaced) {
     if (Mid(period_record, 5, 4) != yyyy) {

@@ -130,7 +130,9 @@ TEST_P(PresenceAndHistory, RecordsReadAheadAnswerAsTheLookUp) {
   for (const auto& a : asked) {
     SCOPED_TRACE(a.position);
     const std::string expected(plain.find(a.key, a.period, a.kind));
-    EXPECT_EQ(ahead.find(a.position, a.key, a.period, a.kind), expected);
+    std::string record = "left from before";
+    ahead.find(a.position, a.key, a.period, a.kind, record);
+    EXPECT_EQ(record, expected);
     EXPECT_EQ(ahead.found(), plain.found());
   }
   ahead.close_recordsets();
@@ -145,9 +147,12 @@ TEST_P(PresenceAndHistory, RecordsReadAheadAnswerAsTheLookUp) {
   orphan.open_table();
   std::filesystem::remove(moved / "VD202403.MDB");
   orphan.read_ahead(listed, "202403", "0");
-  EXPECT_EQ(orphan.find(0, "0010000001", "202403", "0"), plain.find("0010000001", "202403", "0"));
+  std::string record;
+  orphan.find(0, "0010000001", "202403", "0", record);
+  EXPECT_EQ(record, plain.find("0010000001", "202403", "0"));
   EXPECT_TRUE(orphan.found());
-  EXPECT_EQ(orphan.find(1, "0010000099", "202403", "0"), "");
+  orphan.find(1, "0010000099", "202403", "0", record);
+  EXPECT_EQ(record, "");
   EXPECT_FALSE(orphan.found());
 }
 
