@@ -30,12 +30,20 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // significant ones when it lies closer to it than the half unit of the 15th digit.
 // Amounts (whole cents, or cents plus a rounding half) are all of that kind, and
 // their digits come from an integer instead of a correctly rounded conversion.
-bool digits15_scaled(double magnitude, Digits15& out) {
+// Every scale that passes gives the same digits (k at a larger scale is k at the smaller
+// one followed by zeros, both being within 0.4 of magnitude x 10^s): a caller that knows
+// the likely scale has it tried first.
+bool digits15_scaled(double magnitude, Digits15& out, int likely_scale) {
   // Up to nine decimals: the rounding half of a six-decimal amount has seven.
   constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  for (int s = 0; s < 10; ++s) {
+  const bool hinted = likely_scale >= 0 && likely_scale < 10;
+  for (int n = hinted ? -1 : 0; n < 10; ++n) {
+    const int s = n < 0 ? likely_scale : n;
     const double k = std::round(magnitude * kScales[s]);
-    if (!(k < 1e15)) return false;  // larger scales only make it larger; NaN too
+    if (!(k < 1e15)) {
+      if (n < 0) continue;  // the scales below may still fit
+      return false;         // larger scales only make it larger; NaN too
+    }
     // Within 4e-16 of k / 10^s (two units in the 53rd bit, as sums like amount + half
     // leave it) is still far inside the half unit of the 15th digit (5e-16 of the
     // value at least).
@@ -54,8 +62,8 @@ bool digits15_scaled(double magnitude, Digits15& out) {
 
 }  // namespace
 
-Digits15 detail::digits15(double magnitude) {
-  if (Digits15 fast; digits15_scaled(magnitude, fast)) return fast;
+Digits15 detail::digits15(double magnitude, int likely_scale) {
+  if (Digits15 fast; digits15_scaled(magnitude, fast, likely_scale)) return fast;
   // "d.dddddddddddddde+XXX" fits easily.
   std::array<char, 40> buf{};
   auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,

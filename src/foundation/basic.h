@@ -25,7 +25,9 @@ struct Digits15 {
   std::array<char, 15> digits{};
   int point = 0;
 };
-Digits15 digits15(double magnitude);
+// `likely_scale`, when known, the count of decimals the value most likely has (tried
+// first; the digits are the same whichever scale finds them).
+Digits15 digits15(double magnitude, int likely_scale = -1);
 
 // Val without its shortcut for the common field (blanks, a sign, digits with at most one
 // point, blanks): what the shortcut must always agree with, bit for bit.

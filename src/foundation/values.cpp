@@ -76,7 +76,8 @@ double rounded_as_text(double value, int decimals) {
   const double shifted = value >= 0 ? value + half : value - half;
   if (!std::isfinite(shifted)) return Val(FORMATTADECIMALI(value, decimals));
   if (shifted == 0) return 0.0;
-  const detail::Digits15 d = detail::digits15(std::fabs(shifted));
+  // An amount of `decimals` decimals plus the half has one decimal more.
+  const detail::Digits15 d = detail::digits15(std::fabs(shifted), decimals + 1);
   const int kept = d.point + decimals;
   if (kept > 15) return Val(FORMATTADECIMALI(value, decimals));
   std::uint64_t digits = 0;
