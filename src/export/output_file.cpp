@@ -119,6 +119,7 @@ void OutputFile::write_line(std::string_view line) {
     if (ok) {
       ++lines_;
       written_bytes_ += static_cast<long>(line.size()) + 2;
+      start_writeback();
       return;
     }
     const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";
@@ -131,6 +132,20 @@ void OutputFile::write_line(std::string_view line) {
     }
     retry_or_abandon(why);
   }
+}
+
+void OutputFile::start_writeback() {
+#if defined(__linux__)
+  // The file is synced whole when it is committed; the system is asked to start
+  // writing what is there at every megabyte, so that the sync waits for the last
+  // part only instead of the whole file (advice: whatever it answers, nothing changes).
+  constexpr long kWritebackStep = 1L << 20;
+  if (written_bytes_ - writeback_from_ < kWritebackStep) return;
+  const int fd = ::fileno(file_);
+  if (fd >= 0)
+    ::sync_file_range(fd, writeback_from_, written_bytes_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
+  writeback_from_ = written_bytes_;
+#endif
 }
 
 void OutputFile::make_workbook() {

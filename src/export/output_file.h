@@ -57,6 +57,7 @@ class OutputFile {
   std::FILE* create_temporary(const std::filesystem::path& final_path, std::filesystem::path& temp,
                               int& error);
   void make_workbook();
+  void start_writeback();
   void rename_into_place(const std::filesystem::path& temp,
                          const std::filesystem::path& final_path);
 
@@ -71,7 +72,8 @@ class OutputFile {
   std::filesystem::path book_temp_;
   std::vector<std::filesystem::path> written_;
   long lines_ = 0;
-  long written_bytes_ = 0;  // of the lines written whole
+  long written_bytes_ = 0;   // of the lines written whole
+  long writeback_from_ = 0;  // what the system was not yet asked to write out
   bool committed_ = false;
 };
 
