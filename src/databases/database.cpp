@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -46,7 +47,7 @@ std::string hex_text(std::string_view bytes) {
 // month of attendance (300,000 rows) costs no string per row.
 struct LoadedRows {
   static constexpr std::size_t kRowsMeasured = 256;
-  static constexpr std::size_t kMostRowsReserved = std::size_t{1} << 24;
+  static constexpr std::size_t kMostRowsReserved = std::size_t{1} << 22;
 
   template <class T>
   using Array = std::vector<T, LargePageAllocator<T>>;
@@ -77,16 +78,25 @@ struct LoadedRows {
   // cost nothing (they are not backed until touched), so the guess may be generous.
   void reserve_rows(std::size_t rows) {
     rows = std::min(rows, kMostRowsReserved);
-    row_begin.reserve(rows);
-    locator.reserve(rows);
-    cell_end.reserve(rows * columns);
+    try {
+      row_begin.reserve(rows);
+      locator.reserve(rows);
+      cell_end.reserve(rows * columns);
+    } catch (const std::bad_alloc&) {
+      // A guess the system will not map (a row count far off): the arrays grow as the
+      // rows come.
+    }
   }
 
   void add(const std::vector<std::string>& values, std::uint64_t where) {
     if (size() == kRowsMeasured && row_begin.capacity() > kRowsMeasured) {
       // The text of the first rows tells how much the rest will take.
       const std::size_t per_row = arena.size() / kRowsMeasured + 1;
-      arena.reserve(std::min(row_begin.capacity(), kMostRowsReserved) * per_row * 5 / 4);
+      try {
+        arena.reserve(std::min(row_begin.capacity(), kMostRowsReserved) * per_row * 5 / 4);
+      } catch (const std::bad_alloc&) {
+        // As above: the arena grows as the rows come.
+      }
     }
     row_begin.push_back(arena.size());
     std::uint32_t end = 0;

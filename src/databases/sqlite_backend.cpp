@@ -238,6 +238,21 @@ class SqliteBackend final : public Backend {
     return static_cast<std::size_t>(sqlite3_column_int64(s.get(), 0));
   }
 
+  // The largest row number: found at the end of the table's tree without reading the
+  // rows (0 when the table is empty or the question fails).
+  std::size_t row_estimate(const TableInfo& table) override {
+    check_open();
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = "SELECT max(rowid) FROM " + quote_identifier(table.name);
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      return 0;
+    }
+    const sqlite3_int64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_finalize(s);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+
   void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {
     check_open();
     std::vector<std::size_t> keys;
