@@ -128,6 +128,9 @@ void BM_Export(benchmark::State& state) {
   rusage usage{};
   for (auto _ : state) {
     fs::remove_all(inst.programs() / "DATACEDO");
+    // The files of the runs before (a workbook run writes hundreds of megabytes) are
+    // on disk before this one starts: its syncs wait for its own bytes only.
+    ::sync();
     auto env = inst.environment();
     env["SOURCE_DATE_EPOCH"] = "1765497600";
     const auto start = Clock::now();
