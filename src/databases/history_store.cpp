@@ -1,6 +1,7 @@
 #include "databases/history_store.h"
 
 #include <span>
+#include <system_error>
 
 #include "databases/history_read_ahead.h"
 #include "databases/tolerant_close.h"
@@ -81,8 +82,12 @@ void HistoryStore::read_ahead(std::vector<std::string> employee_keys, std::strin
                               std::string kind) {
   ahead_.reset();
   if (!database_) return;
-  ahead_ = std::make_unique<HistoryReadAhead>(archives_, year_, month_, std::move(employee_keys),
-                                              std::move(period), std::move(kind));
+  try {
+    ahead_ = std::make_unique<HistoryReadAhead>(archives_, year_, month_, std::move(employee_keys),
+                                                std::move(period), std::move(kind));
+  } catch (const std::system_error&) {
+    // No thread to be had: the run looks every record up itself.
+  }
 }
 
 void HistoryStore::find(std::size_t position, std::string_view employee_key,
