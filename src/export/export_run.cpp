@@ -376,6 +376,8 @@ void ExportRun::read_company(double company) {
   // The employees of a company come one after the other and read the same two records:
   // the run keeps the bytes read for the first of them and puts them back in place.
   if (company_held_ && company == held_company_) {
+    trace_record_read(rt, archive::kCompanies, record_number(company));
+    if (held_sector_ > 0) trace_record_read(rt, archive::kSectors, record_number(held_sector_));
     rt.files.buffer(archive::kCompanies) = held_company_record_;
     rt.files.buffer(archive::kSectors) = held_sector_record_;
     rt.buffers[Buffer::DITX] = held_company_record_;
@@ -385,6 +387,7 @@ void ExportRun::read_company(double company) {
   read_company_records(rt, company);
   company_held_ = true;
   held_company_ = company;
+  held_sector_ = RepoRN(rt, T067);
   held_company_record_ = rt.files.buffer(archive::kCompanies);
   held_sector_record_ = rt.files.buffer(archive::kSectors);
 }

@@ -88,6 +88,7 @@ class ExportRun {
   // The company records last read, as read.
   bool company_held_ = false;
   double held_company_ = 0;
+  double held_sector_ = 0;  // the sector record read with it; 0 for none
   std::string held_company_record_, held_sector_record_;
   std::set<double> companies_with_groups_;
 };

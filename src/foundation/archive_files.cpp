@@ -253,21 +253,22 @@ std::size_t read_at(std::FILE* f, char* data, std::size_t size, long long offset
 
 }  // namespace
 
+void trace_record_read(Runtime& rt, int n, long r) {
+  // Written on the stack: a run reads tens of thousands of records.
+  char name[64] = "LEGGIREC (";
+  char* end = name + 10;
+  end = std::to_chars(end, name + sizeof name, n).ptr;
+  *end++ = '-';
+  end = std::to_chars(end, name + sizeof name - 1, r).ptr;
+  *end++ = ')';
+  rt.push(std::string_view(name, static_cast<std::size_t>(end - name)));
+}
+
 bool LEGGIREC(Runtime& rt, int n, long r) {
   const int i = n;
   FileSlot& s = rt.files.slot(i);
   s.last_record = r;
-  {
-    // Named as the trace shows it, without building a string for each of the run's
-    // reads.
-    char name[64] = "LEGGIREC (";
-    char* end = name + 10;
-    end = std::to_chars(end, name + sizeof name, n).ptr;
-    *end++ = '-';
-    end = std::to_chars(end, name + sizeof name - 1, r).ptr;
-    *end++ = ')';
-    rt.push(std::string_view(name, static_cast<std::size_t>(end - name)));
-  }
+  trace_record_read(rt, n, r);
   if (static_cast<long>(s.buffer.size()) != s.length)
     raise_error(kErrBadRecordLength, s.path + ", record " + std::to_string(r));
   if (s.handle == nullptr || s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));

@@ -73,6 +73,9 @@ void FAIOPENIO(Runtime& rt, int n, TextMode mode);
 // past the end of the file (the suite's routine returned 1 then): the unread part of
 // the buffer is filled with blanks.
 bool LEGGIREC(Runtime& rt, int n, long r);
+// The entry LEGGIREC puts on the procedure trace, for a record the run takes from what it
+// read before instead of reading it again: the error report lists the same steps.
+void trace_record_read(Runtime& rt, int n, long r);
 // SCRIVIREC: writes the slot buffer (or `record`, when not empty, copied into it) as
 // record r of file n. Changes exactly those bytes of the file.
 void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record = {});

@@ -92,9 +92,6 @@ bool SpuntaEstrazione(RunContext& ctx) {
   double previous_company = 0;
   bool skip = false;
   std::string why;  // the reason of the company's employees left out
-  // The last employee whose record the check took from the list instead of reading it:
-  // read at the end, so that the buffers are left as reading every record leaves them.
-  double unread_last = 0;
   for (long i = 1; i <= ctx.elenco.upper_bound(); ++i) {
     EntryEstrazione& e = ctx.elenco[i];
     if (e.Ditta != previous_company) {
@@ -129,19 +126,16 @@ bool SpuntaEstrazione(RunContext& ctx) {
       continue;
     }
     if (e.record_read) {
-      // Read whole by the list a moment ago: the same bytes.
-      unread_last = e.Dipendente;
+      // Read whole by the list a moment ago: the same bytes. The employee buffers are
+      // left as they are (the run reads each record again before it uses it); the trace
+      // lists the read as before.
+      trace_record_read(rt, archive::kEmployees, record_number(e.Dipendente));
       if (e.left_out_by_record) e.Ditta = 0;
       continue;
     }
-    unread_last = 0;
     read_employee(ctx, e.Dipendente);
     set_divisor(ctx);
     if (RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1) e.Ditta = 0;
-  }
-  if (unread_last > 0) {
-    read_employee(ctx, unread_last);
-    set_divisor(ctx);
   }
   std::vector<EntryEstrazione> kept;
   for (long i = 1; i <= ctx.elenco.upper_bound(); ++i)
