@@ -241,7 +241,7 @@ void Table::check_open() const {
   if (!open_ || !backend_->is_open()) closed_object();
 }
 
-std::size_t Table::column_index(std::string_view column) const {
+std::size_t Table::column_position(std::string_view column) const {
   // Callers read the same fields in the same order for every record: the entry after
   // the last one found is nearly always the one asked for.
   const std::size_t n = column_cache_.size();
@@ -445,7 +445,7 @@ std::string Table::field(std::string_view column) {
 
 std::string_view Table::field_view(std::string_view column) {
   check_open();
-  return field_view(column_index(column));
+  return field_view(column_position(column));
 }
 
 std::string_view Table::field_view(std::size_t col) {

@@ -103,7 +103,7 @@ class Table {
   std::string_view field_view(std::string_view column);
   // A column's position, for reading the same field of many records without looking
   // its name up each time; 3265 for an unknown field.
-  std::size_t column_position(std::string_view column) const { return column_index(column); }
+  std::size_t column_position(std::string_view column) const;
   std::string_view field_view(std::size_t position);
 
   // Closing twice raises 3420, as does any use after close.
@@ -121,7 +121,6 @@ class Table {
   std::unique_ptr<LoadedRows> take_read_ahead();
   std::shared_ptr<RowsReadAhead> ahead_;
   void check_open() const;
-  std::size_t column_index(std::string_view column) const;
   // Names as the callers spell them, looked up once: a field is read thousands of
   // times per run under the same few names.
   mutable std::vector<std::pair<std::string, std::size_t>> column_cache_;
