@@ -45,6 +45,14 @@ class ExportingHost : public ExportWindowHost {
   ExportReport report;
 };
 
+// A demo installation of a few employees.
+void write_small_demo(test::Installation& inst, int employees, int companies) {
+  test::DemoSpec spec;
+  spec.employees = employees;
+  spec.companies = companies;
+  test::write_demo_installation(inst, spec);
+}
+
 std::vector<fs::path> files_in(const fs::path& folder) {
   std::vector<fs::path> out;
   std::error_code ec;
@@ -68,10 +76,7 @@ TEST(ExportRun, TakesClockDrivesAndFoldersOnlyFromItsRunContext) {
   for (const auto& r : runs) {
     SCOPED_TRACE(r.name);
     test::Installation inst(dir.path() / r.name);
-    test::DemoSpec spec;
-    spec.employees = 3;
-    spec.companies = 1;
-    test::write_demo_installation(inst, spec);
+    write_small_demo(inst, 3, 1);
     auto vars = inst.environment();
     vars["SOURCE_DATE_EPOCH"] = r.epoch;
     if (r.on_drive_e) {
@@ -106,10 +111,7 @@ class FailingProgress : public test::FakeInteraction {
 TEST(ExportRun, AnUnexpectedExceptionInsideTheRunEndsInTheErrorReport) {
   const test::TempDir dir("mbc-run-fails");
   test::Installation inst(dir.path());
-  test::DemoSpec spec;
-  spec.employees = 4;
-  spec.companies = 2;
-  test::write_demo_installation(inst, spec);
+  write_small_demo(inst, 4, 2);
   FailingProgress ui;
   ui.answers = {true};
   ui.fail_at = 4;  // the last employee, in the second company's file
@@ -134,6 +136,30 @@ TEST(ExportRun, AnUnexpectedExceptionInsideTheRunEndsInTheErrorReport) {
   const auto left = files_in(inst.programs() / "DATACEDO");
   EXPECT_NE(std::find(left.begin(), left.end(), fs::path(host.report.files[0].name)), left.end());
   for (const auto& f : left) EXPECT_EQ(f.string().find(".tmp"), std::string::npos) << f;
+}
+
+// What start-up leaves on the procedure trace when the window opens: the check after the
+// list takes the records the list has just read, and still lists each read as it did when
+// it read them again, so that an error report shows the same steps.
+TEST(ExportRun, CheckAfterTheListListsEveryRecordItTakes) {
+  const test::TempDir dir("mbc-trace");
+  test::Installation inst(dir.path());
+  write_small_demo(inst, 3, 1);
+  struct TraceHost : ExportWindowHost {
+    bool show_modal(RunContext& ctx) override {
+      const auto slots = ctx.rt.trace.oldest_first();
+      trace.assign(slots.begin(), slots.end());
+      return true;
+    }
+    std::vector<std::string> trace;
+  } host;
+  test::FakeInteraction ui;
+  RunContext ctx(ui, test::environment_of(inst.environment()));
+  ASSERT_EQ(MAIN(ctx, host), 0);
+  ASSERT_GE(host.trace.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(host.trace.begin(), host.trace.begin() + 4),
+            (std::vector<std::string>{"LEGGIREC (2-1)", "LEGGIREC (2-2)", "LEGGIREC (2-3)",
+                                      "CaricaScorporo"}));
 }
 
 }  // namespace
