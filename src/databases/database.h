@@ -114,6 +114,8 @@ class Table {
   // when they were read from this very file, for this table's columns and under the
   // restriction it asks for; otherwise it reads the table itself.
   void use_read_ahead(std::shared_ptr<RowsReadAhead> ahead);
+  // Whether the rows held came from a read ahead.
+  bool rows_read_ahead() const { return rows_read_ahead_; }
 
  private:
   friend class RowsReadAhead;
@@ -133,6 +135,7 @@ class Table {
   std::unique_ptr<LoadedRows> rows_;
   KeyPrefix restriction_;
   bool restricted_ = false;
+  bool rows_read_ahead_ = false;
   bool open_ = true;
   bool no_match_ = true;
   std::int64_t current_ = -1;
@@ -145,8 +148,11 @@ class Table {
 // the table then reads itself, and meets the error where it always did.
 class RowsReadAhead {
  public:
+  // `seek_parts`: how many key parts the table's seeks will give, so that the thread
+  // also builds their look-up (0: left to the first seek).
   static std::shared_ptr<RowsReadAhead> start(std::filesystem::path file, std::string table,
-                                              std::size_t key_index, std::string prefix);
+                                              std::size_t key_index, std::string prefix,
+                                              std::size_t seek_parts = 0);
   ~RowsReadAhead();
   RowsReadAhead(const RowsReadAhead&) = delete;
   // Until the rows are read, or the reading has given up.
@@ -157,6 +163,8 @@ class RowsReadAhead {
   friend class Table;
   RowsReadAhead() = default;
   struct Result;
+  static std::unique_ptr<LoadedRows> load_in_two_parts(Backend& backend, std::int64_t split,
+                                                       Result& r);
   // Waits for the thread; the rows when they were read for `info` under `only`, from
   // the file now at `file` as it was then. Null otherwise.
   std::unique_ptr<LoadedRows> take(const std::filesystem::path& file, const TableInfo& info,

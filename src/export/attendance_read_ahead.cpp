@@ -17,8 +17,9 @@ std::shared_ptr<db::RowsReadAhead> read_attendance_ahead(RunContext& ctx) {
         ctx.rt.resolve(ctx.rt.settings.PERCORSOARCHIVI) / PresenceDatabase::kFileName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
-    // The key's second part is the day, YYYYMMDD: the month is its prefix.
-    return db::RowsReadAhead::start(file, "PRESENZE", 1, Mid(date, 5, 4) + Mid(date, 3, 2));
+    // The key's second part is the day, YYYYMMDD: the month is its prefix. The day grid
+    // seeks employee and day.
+    return db::RowsReadAhead::start(file, "PRESENZE", 1, Mid(date, 5, 4) + Mid(date, 3, 2), 2);
   } catch (...) {
     return nullptr;  // the run meets whatever this is itself
   }
