@@ -5,14 +5,6 @@
 #include "databases/history_store.h"
 
 namespace mbc {
-namespace {
-
-// Records kept ready: enough to keep the run from waiting, few enough to stay small
-// (a stored record is some tens of kilobytes).
-constexpr std::size_t kReady = 32;
-
-}  // namespace
-
 HistoryReadAhead::HistoryReadAhead(std::filesystem::path archives, std::string year,
                                    std::string month, std::vector<std::string> employee_keys,
                                    std::string period, std::string kind)
@@ -25,11 +17,7 @@ HistoryReadAhead::HistoryReadAhead(std::filesystem::path archives, std::string y
       worker_([this] { read_all(); }) {}
 
 HistoryReadAhead::~HistoryReadAhead() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
+  queue_.stop();
   worker_.join();
 }
 
@@ -44,24 +32,13 @@ void HistoryReadAhead::read_all() {
       r.employee_key = keys_[at];
       r.text = std::string(store.find(r.employee_key, period_, kind_));
       r.found = store.found();
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (ready_.size() >= kReady) {
-        // Full: wait until the run has taken half, rather than waking for every record.
-        worker_waits_ = true;
-        changed_.wait(lock, [&] { return stop_ || ready_.size() <= kReady / 2; });
-        worker_waits_ = false;
-      }
-      if (stop_) break;
-      ready_.push_back(std::move(r));
-      if (run_waits_) changed_.notify_all();
+      if (!queue_.push(std::move(r))) break;
     }
   } catch (...) {
     // Whatever went wrong, the run meets it again in its own look-up, where it is
     // reported as it always was.
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  finished_ = true;
-  changed_.notify_all();
+  queue_.finish();
 }
 
 HistoryReadAhead::Record* HistoryReadAhead::take(std::size_t position,
@@ -70,23 +47,7 @@ HistoryReadAhead::Record* HistoryReadAhead::take(std::size_t position,
   if (period != period_ || kind != kind_ || position >= keys_.size() ||
       keys_[position] != employee_key)
     return nullptr;
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    while (!ready_.empty() && ready_.front().position < position) ready_.pop_front();
-    if (!ready_.empty()) break;
-    if (finished_) return nullptr;
-    if (worker_waits_) changed_.notify_all();
-    run_waits_ = true;
-    changed_.wait(lock);
-    run_waits_ = false;
-  }
-  const bool found = ready_.front().position == position;
-  if (found) {
-    taken_ = std::move(ready_.front());
-    ready_.pop_front();
-  }
-  if (worker_waits_ && ready_.size() <= kReady / 2) changed_.notify_all();
-  return found ? &taken_ : nullptr;
+  return queue_.take(position);
 }
 
 }  // namespace mbc

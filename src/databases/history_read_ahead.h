@@ -6,15 +6,14 @@
 // record ahead does not answer exactly its question (another key, a failed read): what
 // it finds is always what its own look-up would have found.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "foundation/read_ahead_queue.h"
 
 namespace mbc {
 
@@ -49,14 +48,7 @@ class HistoryReadAhead {
   const std::vector<std::string> keys_;
   const std::string period_, kind_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Record> ready_;
-  bool stop_ = false;
-  bool finished_ = false;      // no more records will come (all read, or a read failed)
-  bool worker_waits_ = false;  // for the run to take records
-  bool run_waits_ = false;     // for the next record
-  Record taken_;
+  ReadAheadQueue<Record> queue_;
   std::thread worker_;
 };
 

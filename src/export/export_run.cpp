@@ -16,6 +16,7 @@
 #include "foundation/errors.h"
 #include "foundation/installation_lock.h"
 #include "foundation/paths.h"
+#include "foundation/records_read_ahead.h"
 #include "foundation/repository.h"
 #include "foundation/runtime.h"
 #include "foundation/safe_files.h"
@@ -302,7 +303,8 @@ void ExportRun::write_employee(long i) {
   const EntryEstrazione& e = ctx_.elenco[i];
   rt.ui.progress(i, ctx_.elenco.upper_bound(), e.DescDitta);
 
-  const bool exists = LEGGIREC(rt, archive::kEmployees, record_number(e.Dipendente));
+  const bool exists = LEGGIREC(rt, archive::kEmployees, record_number(e.Dipendente),
+                               employees_ahead_.get(), static_cast<std::size_t>(i - 1));
   rt.buffers[Buffer::DIPX] = rt.files.buffer(archive::kEmployees);
   const double p467 = RepoRN(rt, P467);
   ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
@@ -471,6 +473,19 @@ void ExportRun::CREAFILECEDOXLS() {
   });
 }
 
+std::unique_ptr<RecordsReadAhead> ExportRun::read_employees_ahead() {
+  std::vector<long> numbers;
+  numbers.reserve(static_cast<std::size_t>(ctx_.elenco.upper_bound()));
+  for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+    try {
+      numbers.push_back(record_number(ctx_.elenco[i].Dipendente));
+    } catch (const RunTimeError&) {
+      numbers.push_back(0);  // not read ahead: the run's own read meets the error
+    }
+  }
+  return read_records_ahead(ctx_.rt, archive::kEmployees, std::move(numbers));
+}
+
 void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
   Runtime& rt = ctx_.rt;
   WorkingSet& ws = ctx_.ws;
@@ -483,6 +498,7 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i)
       keys.push_back(ctx_.elenco[i].employee_key);
     history_.read_ahead(std::move(keys), yyyy + mm, opts_.CheckMMAGG ? "1" : "0");
+    employees_ahead_ = read_employees_ahead();
     warn_if_no_attendance();
     double previous_company = 0;
     double previous_group = -1;
@@ -507,6 +523,7 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
       previous_group = group;
       write_employee(i);
     }
+    employees_ahead_.reset();
     history_.close_recordsets();
     history_.close_database();
     ctx_.body.formulas.close(rt);

@@ -16,6 +16,7 @@
 #include "export/export_options.h"
 #include "export/export_report.h"
 #include "export/output_file.h"
+#include "foundation/records_read_ahead.h"
 #include "payslip/run_context.h"
 
 namespace mbc {
@@ -50,6 +51,8 @@ class ExportRun {
   void close_attendance();
   void CREAFILECEDOXLS();
   void write_files(const std::string& yyyy, const std::string& mm);
+  // The list's employee records read on a thread of their own while rows are written.
+  std::unique_ptr<RecordsReadAhead> read_employees_ahead();
   void mark_export_record();
   void sort_list();
   // The companies that have more than one group in a "Sottoditta" or "Reparto" run.
@@ -73,6 +76,7 @@ class ExportRun {
   PresenceDatabase presence_;
   bool presence_open_ = false;
   HistoryStore history_;
+  std::unique_ptr<RecordsReadAhead> employees_ahead_;  // the list's records, while writing
   std::unique_ptr<OutputFile> out_;
   std::string CartellaCedo_;
   std::string NomeFileCedo;

@@ -1,6 +1,7 @@
 #include "foundation/archive_files.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/records_read_ahead.h"
 #include "foundation/runtime.h"
 
 namespace mbc {
@@ -265,6 +267,10 @@ void trace_record_read(Runtime& rt, int n, long r) {
 }
 
 bool LEGGIREC(Runtime& rt, int n, long r) {
+  return LEGGIREC(rt, n, r, nullptr, 0);
+}
+
+bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t position) {
   const int i = n;
   FileSlot& s = rt.files.slot(i);
   s.last_record = r;
@@ -275,13 +281,37 @@ bool LEGGIREC(Runtime& rt, int n, long r) {
   const long record = r;
   if (record < 1) raise_error(63, s.path + ", record " + std::to_string(r));
   const long length = s.length;
-  const std::size_t got = read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
-                                  static_cast<long long>(record - 1) * length);
+  RecordsReadAhead::Record* given =
+      ahead != nullptr && ahead->reads(s.handle, length) ? ahead->take(position, record) : nullptr;
+  std::size_t got = 0;
+  if (given != nullptr) {
+    s.buffer.swap(given->bytes);  // what the read gave; the rest is blanked below
+    got = given->read;
+  } else {
+    got = read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
+                  static_cast<long long>(record - 1) * length);
+  }
   if (got < static_cast<std::size_t>(length)) {
     std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
     return false;
   }
   return true;
+}
+
+std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n,
+                                                     std::vector<long> numbers) {
+#ifdef _WIN32
+  (void)rt, (void)n, (void)numbers;
+  return nullptr;
+#else
+  const FileSlot& s = rt.files.slot(n);
+  if (s.handle == nullptr || s.text || s.length < 1) return nullptr;
+  // A second descriptor of the same open file: whatever happens to its name, the thread
+  // reads what the run's own reads would.
+  const int fd = ::fcntl(::fileno(s.handle), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  return RecordsReadAhead::start(fd, s.handle, s.length, std::move(numbers));
+#endif
 }
 
 void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record) {

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mbc {
 
 struct Runtime;
+class RecordsReadAhead;
 
 enum class OpenMode { kRead, kReadWrite };
 enum class TextMode : int { kInput = 0, kOutput = 1 };
@@ -73,6 +75,13 @@ void FAIOPENIO(Runtime& rt, int n, TextMode mode);
 // past the end of the file (the suite's routine returned 1 then): the unread part of
 // the buffer is filled with blanks.
 bool LEGGIREC(Runtime& rt, int n, long r);
+// LEGGIREC of a record `ahead` may have read already, as `position` of its list: the same
+// checks, trace, buffer and result, the bytes taken from it when it read exactly that
+// record of this very open file, read here otherwise.
+bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t position);
+// The records `numbers` of file n (open) read ahead, in that order, through a second
+// descriptor of its handle; null where the system offers none.
+std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n, std::vector<long> numbers);
 // The entry LEGGIREC puts on the procedure trace, for a record the run takes from what it
 // read before instead of reading it again: the error report lists the same steps.
 void trace_record_read(Runtime& rt, int n, long r);

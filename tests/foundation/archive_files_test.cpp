@@ -7,6 +7,7 @@
 
 #include "foundation/archive_files.h"
 #include "foundation/errors.h"
+#include "foundation/records_read_ahead.h"
 #include "foundation/runtime.h"
 #include "support/fake_interaction.h"
 #include "support/installation.h"
@@ -61,6 +62,54 @@ TEST_F(ArchiveFilesTest, PartialLastRecordIsFilledWithBlanks) {
   FAIOPEN(rt, 4);
   EXPECT_FALSE(LEGGIREC(rt, 4, 2));
   EXPECT_EQ(rt.files.buffer(4), "KLM       ");
+}
+
+// Records read ahead in the run's order give what the run's own reads give: the record
+// asked at its position, a short last record, one past the end; a position skipped, or a
+// record other than the one listed, is read by the run itself.
+TEST_F(ArchiveFilesTest, RecordsReadAheadGiveWhatReadingGives) {
+  inst.declare_file(9, "AVANTI.DAT", 10);
+  std::ofstream(inst.archives() / "AVANTI.DAT", std::ios::binary)
+      << "AAAAAAAAA1BBBBBBBBB2CCCCCCCCC3DDDDDDDDD4EEEEEEEEE5FFF";
+  FAIOPEN(rt, 9);
+  {
+    auto ahead = RecordsReadAhead::start(-1, nullptr, 10, {1});
+    EXPECT_EQ(ahead, nullptr);  // nothing to read through
+  }
+  auto direct = [&](long r) {
+    const bool whole = LEGGIREC(rt, 9, r);
+    return std::pair(whole, rt.files.buffer(9));
+  };
+  const std::vector<long> listed = {2, 5, 1, 6, 9, 3, 4};
+  {
+    auto ahead = read_records_ahead(rt, 9, listed);
+    ASSERT_NE(ahead, nullptr);
+    auto* first = ahead->take(0, 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->bytes, "BBBBBBBBB2");
+    EXPECT_EQ(ahead->take(1, 4), nullptr);  // not the record listed there
+  }
+  auto ahead = read_records_ahead(rt, 9, listed);
+  ASSERT_NE(ahead, nullptr);
+  const struct {
+    std::size_t position;
+    long record;
+  } asked[] = {{0, 2}, {2, 1}, {3, 6}, {4, 9}, {5, 4}, {6, 4}};  // 1 skipped, 5 not listed
+  for (const auto& a : asked) {
+    SCOPED_TRACE(a.record);
+    const bool whole = LEGGIREC(rt, 9, a.record, ahead.get(), a.position);
+    const std::string got = rt.files.buffer(9);
+    EXPECT_EQ(rt.trace.slot(rt.trace.index()), "LEGGIREC (9-" + std::to_string(a.record) + ")");
+    EXPECT_EQ(rt.files.slot(9).last_record, a.record);
+    EXPECT_EQ(std::pair(whole, got), direct(a.record));
+  }
+  // Another file's slot is read directly, whatever was read ahead.
+  inst.declare_file(10, "ALTRO.DAT", 10);
+  std::ofstream(inst.archives() / "ALTRO.DAT", std::ios::binary) << "ZZZZZZZZZ1";
+  FAIOPEN(rt, 10);
+  auto again = read_records_ahead(rt, 9, {1});
+  EXPECT_TRUE(LEGGIREC(rt, 10, 1, again.get(), 0));
+  EXPECT_EQ(rt.files.buffer(10), "ZZZZZZZZZ1");
 }
 
 TEST_F(ArchiveFilesTest, NameTemplates) {

@@ -1,0 +1,94 @@
+#include "foundation/records_read_ahead.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace mbc {
+namespace {
+
+void close_descriptor(int fd) {
+#ifndef _WIN32
+  ::close(fd);
+#else
+  (void)fd;
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<RecordsReadAhead> RecordsReadAhead::start(int descriptor, const std::FILE* file,
+                                                          long length, std::vector<long> numbers) {
+#ifdef _WIN32
+  close_descriptor(descriptor);
+  return nullptr;
+#else
+  if (descriptor < 0) return nullptr;
+  try {
+    return std::unique_ptr<RecordsReadAhead>(
+        new RecordsReadAhead(descriptor, file, length, std::move(numbers)));
+  } catch (...) {
+    // No thread (or no memory): the run reads every record itself.
+    close_descriptor(descriptor);
+    return nullptr;
+  }
+#endif
+}
+
+RecordsReadAhead::RecordsReadAhead(int descriptor, const std::FILE* file, long length,
+                                   std::vector<long> numbers)
+    : descriptor_(descriptor),
+      file_(file),
+      length_(length),
+      numbers_(std::move(numbers)),
+      worker_([this] { read_all(); }) {}
+
+RecordsReadAhead::~RecordsReadAhead() {
+  queue_.stop();
+  worker_.join();
+  close_descriptor(descriptor_);
+}
+
+void RecordsReadAhead::read_all() {
+#ifndef _WIN32
+  try {
+    const auto size = static_cast<std::size_t>(length_);
+    for (std::size_t at = 0; at < numbers_.size(); ++at) {
+      Record r;
+      r.position = at;
+      r.number = numbers_[at];
+      if (r.number < 1 || length_ < 1) break;  // the run's own read says what is wrong
+      r.bytes.resize(size);
+      const off_t offset = static_cast<off_t>(r.number - 1) * static_cast<off_t>(length_);
+      bool failed = false;
+      while (r.read < size) {
+        const ssize_t n = ::pread(descriptor_, r.bytes.data() + r.read, size - r.read,
+                                  offset + static_cast<off_t>(r.read));
+        if (n > 0) {
+          r.read += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else {
+          failed = n < 0;  // 0 is the end of the file: a short record, as the run reads it
+          break;
+        }
+      }
+      if (failed || !queue_.push(std::move(r))) break;
+    }
+  } catch (...) {
+    // Out of memory: the run reads the rest itself.
+  }
+#endif
+  queue_.finish();
+}
+
+RecordsReadAhead::Record* RecordsReadAhead::take(std::size_t position, long number) {
+  if (position >= numbers_.size() || numbers_[position] != number) return nullptr;
+  return queue_.take(position);
+}
+
+}  // namespace mbc
