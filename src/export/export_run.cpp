@@ -343,7 +343,9 @@ void ExportRun::write_employee(long i) {
     }
     return;
   }
-  rt.buffers[Buffer::DIPX] = RecordStorico;
+  // Handed over, not copied (some 15 KB per employee): nothing reads it here again, and
+  // the next employee's look-up fills it anew.
+  rt.buffers[Buffer::DIPX].swap(RecordStorico);
   rt.ui.yield();
   if (CaricaTestaCedolino(ctx_) && CaricaCorpoCedolino(ctx_, opts_.CheckMMAGG)) {
     CaricaCodaCedolino(ctx_, opts_.RecordMessaggi);
@@ -495,6 +497,8 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     history_.open_table();
     std::vector<std::string> keys;
     keys.reserve(static_cast<std::size_t>(ctx_.elenco.upper_bound()));
+    report.written.reserve(report.written.size() +
+                           static_cast<std::size_t>(ctx_.elenco.upper_bound()));
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i)
       keys.push_back(ctx_.elenco[i].employee_key);
     history_.read_ahead(std::move(keys), yyyy + mm, opts_.CheckMMAGG ? "1" : "0");
