@@ -214,7 +214,7 @@ class CliHost : public ExportWindowHost {
       report = window.report;  // an abandoned run reports the files it wrote
       throw;
     }
-    report = window.report;
+    report = std::move(window.report);
     info.archives = ctx.rt.settings.PERCORSOARCHIVI;
     info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;
     window.Form_Unload();

@@ -135,7 +135,7 @@ bool ExportWindow::save_payslips() {
     // The report names every file written, also when the run ends midway.
     OnUnwind keep_report([this] { report = run_->report; });
     const bool ran = run_->execute();
-    report = run_->report;
+    report = std::move(run_->report);  // the run is over: ten thousand entries not copied
     if (!ran) return false;
   }
   Uscita = true;
