@@ -1,5 +1,6 @@
 #include "foundation/values.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -38,6 +39,39 @@ std::string FORMATTADECIMALI(double value, std::int16_t& decimals) {
 }
 
 std::string FORMATTADECIMALI(double value, int decimals) {
+  if (decimals == 0) decimals = 2;
+  if (decimals < 1 || decimals > 15) return detail::formattadecimali_text(value, decimals);
+  const double half = rounding_half(decimals);
+  const double shifted = value >= 0 ? value + half : value - half;
+  const double magnitude = std::fabs(shifted);
+  // The text CStr gives is plain digits (no exponent) from 1E-4 to below 1E15; the
+  // rest, and whole numbers (CStr writes those without rounding), take the text's way.
+  if (!(magnitude >= 1e-4 && magnitude < 1e15) || shifted == std::trunc(shifted))
+    return detail::formattadecimali_text(value, decimals);
+  const detail::Digits15 d = detail::digits15(magnitude, decimals + 1);
+  if (d.point > 15) return detail::formattadecimali_text(value, decimals);
+  int n = 15;  // CStr drops the trailing zeros
+  while (n > 1 && d.digits[static_cast<std::size_t>(n - 1)] == '0') --n;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::max(d.point, 0) + decimals + 3));
+  if (shifted < 0) out.push_back('-');
+  // Integer digits, then the decimals cut (not rounded: the half added did that) or
+  // padded with zeros to `decimals`.
+  int k = 0;  // digits of d.digits used
+  if (d.point > 0) {
+    for (; k < d.point; ++k) out.push_back(k < n ? d.digits[static_cast<std::size_t>(k)] : '0');
+  } else if (shifted > 0) {
+    out.push_back('0');  // ".5" becomes "0.5"; "-.5" stays as the text has it
+  }
+  out.push_back('.');
+  for (int place = 0; place < decimals; ++place) {
+    const int at = d.point + place;  // index into the digits of this decimal place
+    out.push_back(at >= 0 && at < n ? d.digits[static_cast<std::size_t>(at)] : '0');
+  }
+  return out;
+}
+
+std::string detail::formattadecimali_text(double value, int decimals) {
   if (decimals == 0) decimals = 2;
   // The run-time refuses a negative count of padding zeros.
   if (decimals < 0) raise_error(kErrInvalidCall);

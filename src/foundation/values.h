@@ -11,6 +11,11 @@ namespace mbc {
 // is taken as 2, and the caller's variable keeps the 2.
 std::string FORMATTADECIMALI(double value, std::int16_t& decimals);
 std::string FORMATTADECIMALI(double value, int decimals);
+namespace detail {
+// FORMATTADECIMALI through the text of CStr and NUMEROESTESO, step by step: the
+// reference its direct writing of the digits is checked against.
+std::string formattadecimali_text(double value, int decimals);
+}  // namespace detail
 
 // Val(FORMATTADECIMALI(value, decimals)), the amount rounded as its text rounds it,
 // computed from the value's digits without writing and reading the text (the loaders

@@ -91,14 +91,57 @@ TEST(FormattaDecimali, TextReadsBackAsTheValue) {
   }
 }
 
-// The loaders round amounts from their digits instead of writing and reading the text:
-// bit for bit the same as the text, for amounts, their products, tiny and huge values,
-// negatives and every count of decimals; the same error where the text gives one.
-TEST(FormattaDecimali, RoundingFromTheDigitsAgreesWithTheText) {
+// Amounts as the loaders meet them, their products and thirds, tiny and huge values,
+// the edges of the plain text (1E-4, 1E15) and of the rounding half.
+std::vector<double> amounts_to_check() {
   std::mt19937_64 random(20261213);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.005,
+                                -0.005,
+                                0.0049999999,
+                                1e-20,
+                                5e-6,
+                                1e14,
+                                9.99999999999999e14,
+                                1e15,
+                                1e300,
+                                -1e300,
+                                123456789.125,
+                                0.0001,
+                                0.00009999999999,
+                                0.000095,
+                                -0.00015,
+                                0.5,
+                                -0.5,
+                                0.045,
+                                -0.045,
+                                2.675,
+                                1.005,
+                                999999999999999.4,
+                                99999999999999.99,
+                                12.5,
+                                -7.0};
+  for (int n = 0; n < 6000; ++n) {
+    const double cents =
+        static_cast<double>(static_cast<std::int64_t>(random() % 20000000000) - 10000000000) / 100;
+    const double rate = static_cast<double>(random() % 10000000) / 100000;
+    values.push_back(cents);
+    values.push_back(cents * rate);
+    values.push_back(cents / 3);
+    values.push_back(
+        std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 60)));
+  }
+  return values;
+}
+
+// The loaders round amounts from their digits instead of writing and reading the text:
+// bit for bit the same as the text, for every count of decimals; the same error where
+// the text gives one.
+TEST(FormattaDecimali, RoundingFromTheDigitsAgreesWithTheText) {
   auto text_way = [](double v, int d) {
     try {
-      return Val(FORMATTADECIMALI(v, d));
+      return Val(detail::formattadecimali_text(v, d));
     } catch (const RunTimeError&) {
       return -7777.25;
     }
@@ -110,26 +153,36 @@ TEST(FormattaDecimali, RoundingFromTheDigitsAgreesWithTheText) {
       return -7777.25;
     }
   };
-  std::vector<double> values = {
-      0.0,  -0.0,  0.005,  -0.005,       0.0049999999, 1e-20, 5e-6, 1e14, 9.99999999999999e14,
-      1e15, 1e300, -1e300, 123456789.125};
-  for (int n = 0; n < 6000; ++n) {
-    const double cents =
-        static_cast<double>(static_cast<std::int64_t>(random() % 20000000000) - 10000000000) / 100;
-    const double rate = static_cast<double>(random() % 10000000) / 100000;
-    values.push_back(cents);
-    values.push_back(cents * rate);
-    values.push_back(cents / 3);
-    values.push_back(
-        std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 60)));
-  }
-  for (const double v : values) {
+  for (const double v : amounts_to_check()) {
     for (int d = -1; d <= 10; ++d) {
       const double a = text_way(v, d);
       const double b = digits_way(v, d);
       ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << v << " with " << d << " decimals";
     }
   }
+}
+
+// The amount text is written from the digits directly: character for character what
+// CStr and NUMEROESTESO give ("-.50" included), the same error where they give one.
+TEST(FormattaDecimali, WrittenFromTheDigitsAsTheTextWritesIt) {
+  auto text_of = [](auto&& way, double v, int d) {
+    try {
+      return way(v, d);
+    } catch (const RunTimeError& e) {
+      return "error " + std::to_string(e.number());
+    }
+  };
+  const auto direct = [](double v, int d) { return FORMATTADECIMALI(v, d); };
+  const auto through_text = [](double v, int d) { return detail::formattadecimali_text(v, d); };
+  for (const double v : amounts_to_check()) {
+    for (int d = -1; d <= 16; ++d) {
+      ASSERT_EQ(text_of(direct, v, d), text_of(through_text, v, d))
+          << v << " with " << d << " decimals";
+    }
+  }
+  EXPECT_EQ(FORMATTADECIMALI(-0.5, 2), "-.50");
+  EXPECT_EQ(FORMATTADECIMALI(0.5, 2), "0.50");
+  EXPECT_EQ(FORMATTADECIMALI(2.675, 2), "2.68");
 }
 
 TEST(NumeroEsteso, RewritesExponentFormAsPlainDigits) {
