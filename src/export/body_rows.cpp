@@ -76,12 +76,15 @@ const std::string& BodyLineTexts::text(std::size_t position, const RigaCorpo& ri
     walked_ = 0;
   }
   Held* held = nullptr;
+  bool same_key = false;  // held->riga.Voce is known to equal riga.Voce
   if (walked_ < previous_row_.size() && previous_row_[walked_]->riga.Voce == riga.Voce) {
     held = previous_row_[walked_++];
+    same_key = true;
   } else {
     held = &by_key_[riga.Voce];
   }
-  if (held->text.empty() || held->riga.Voce != riga.Voce || !same_values(held->riga, riga)) {
+  if (held->text.empty() || (!same_key && held->riga.Voce != riga.Voce) ||
+      !same_values(held->riga, riga)) {
     held->riga = riga;
     held->text.clear();
     RowWriter w(held->text, decimal_comma);

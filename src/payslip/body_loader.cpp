@@ -96,7 +96,7 @@ void carica_voci(RunContext& ctx) {
 // The first three characters of a Voce as one number that orders as the characters
 // do (a missing character before any other); "***" counts as "ZZZ".
 std::uint32_t chiave_ordine(std::string_view voce) {
-  if (voce.substr(0, 3) == "***") voce = "ZZZ";
+  if (voce.size() >= 3 && voce[0] == '*' && voce[1] == '*' && voce[2] == '*') voce = "ZZZ";
   std::uint32_t chiave = 0;
   for (std::size_t i = 0; i < 3; ++i) {
     const std::uint32_t c = i < voce.size() ? static_cast<unsigned char>(voce[i]) + 1u : 0u;
@@ -131,7 +131,9 @@ void ordina_righe_corpo(std::vector<RigaCorpo>& righe) {
   }
   // Lines that began with "ZZZ" read "***" afterwards, whatever they began with before.
   for (std::size_t i = 1; i < n; ++i) {
-    if (righe[i].Voce.compare(0, 3, "ZZZ") == 0) righe[i].Voce.replace(0, 3, "***");
+    std::string& voce = righe[i].Voce;
+    if (voce.size() >= 3 && voce[0] == 'Z' && voce[1] == 'Z' && voce[2] == 'Z')
+      voce.replace(0, 3, "***");
   }
 }
 
