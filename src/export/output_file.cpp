@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/uio.h>
+#endif
 
 #include <cerrno>
 
@@ -40,6 +43,36 @@ void sync_folder(const fs::path& folder) {
 // opening it reaches the file this object created.
 fs::path open_file_path(std::FILE* f) {
   return fs::path("/proc/self/fd") / std::to_string(::fileno(f));
+}
+
+// `line` and its CR LF. On POSIX systems in one system call from where they lie (the
+// stream's buffer would only copy them once more), a write cut short going on where it
+// stopped. False with errno set when the system refuses.
+bool write_row(std::FILE* f, std::string_view line) {
+#ifdef _WIN32
+  return std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
+         std::fwrite("\r\n", 1, 2, f) == 2 && std::fflush(f) == 0;
+#else
+  static constexpr char kLineEnd[] = "\r\n";
+  iovec parts[2] = {{const_cast<char*>(line.data()), line.size()},
+                    {const_cast<char*>(kLineEnd), 2}};
+  std::size_t first = 0;
+  while (first < 2) {
+    const ssize_t n = ::writev(::fileno(f), parts + first, static_cast<int>(2 - first));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(n);
+    while (first < 2 && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+    if (first < 2) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+      parts[first].iov_len -= left;
+    }
+  }
+  return true;
+#endif
 }
 
 }  // namespace
@@ -114,8 +147,7 @@ void OutputFile::write_line(std::string_view line) {
     // begins is known without asking the system.
     const long start = written_bytes_;
     errno = 0;
-    const bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-                    std::fwrite("\r\n", 1, 2, file_) == 2 && std::fflush(file_) == 0;
+    const bool ok = write_row(file_, line);
     if (ok) {
       ++lines_;
       written_bytes_ += static_cast<long>(line.size()) + 2;

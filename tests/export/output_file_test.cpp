@@ -169,5 +169,43 @@ TEST_F(OutputFileTest, FileSizeLimitIsAWriteError) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// A line cut short by the file-size limit, retried once the limit is raised: the file
+// holds each line once, whole, with nothing of the failed attempt. Run in a child
+// process, whose limit it is.
+TEST_F(OutputFileTest, ALineCutShortIsWrittenOnceOnRetry) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit lim{1000, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    struct RaisesTheLimit : test::FakeInteraction {
+      bool retry_write(std::string_view text, std::string_view title) override {
+        const rlimit more{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &more);
+        return FakeInteraction::retry_write(text, title);
+      }
+    } child_ui;
+    child_ui.answers = {true};
+    try {
+      OutputFile f(child_ui, dir / "CEDO008112026.TXT");
+      f.write_line(std::string(500, 'x'));
+      f.write_line(std::string(800, 'y'));  // 498 bytes fit: the rest fails
+      f.write_line("z");
+      f.commit();
+    } catch (...) {
+      ::_exit(2);
+    }
+    const std::string expected =
+        std::string(500, 'x') + "\r\n" + std::string(800, 'y') + "\r\nz\r\n";
+    const bool asked_once = child_ui.shown.size() == 1;
+    ::_exit(read_file(dir / "CEDO008112026.TXT") == expected && asked_once ? 0 : 3);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(entries(), 1u);
+}
+
 }  // namespace
 }  // namespace mbc
