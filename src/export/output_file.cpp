@@ -169,9 +169,11 @@ void OutputFile::write_line(std::string_view line) {
 void OutputFile::start_writeback() {
 #if defined(__linux__)
   // The file is synced whole when it is committed; the system is asked to start
-  // writing what is there at every megabyte, so that the sync waits for the last
-  // part only instead of the whole file (advice: whatever it answers, nothing changes).
-  constexpr long kWritebackStep = 1L << 20;
+  // writing what is there at every 256 KB, so that the sync waits for the last part
+  // only instead of the whole file (advice: whatever it answers, nothing changes). A
+  // company's file of payslips is about a megabyte: a step that large left most of it
+  // to the sync.
+  constexpr long kWritebackStep = 1L << 18;
   if (written_bytes_ - writeback_from_ < kWritebackStep) return;
   const int fd = ::fileno(file_);
   if (fd >= 0)
