@@ -8,6 +8,8 @@
 // input file of the installation once and writing and syncing the output's bytes) and
 // to the output's floor alone. At the end it prints the table the README shows, with the
 // time per additional employee between the sizes against the largest size's average.
+// The machine's speed changes from minute to minute: text exports and floors are the
+// fastest of three runs (a workbook export, seconds long, runs once).
 //
 //   export_bench [--benchmark_filter=...]   installations are generated once into
 //                                           $TMPDIR/mbc_export_bench_v3 (kept between runs)
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -125,36 +128,50 @@ void BM_Export(benchmark::State& state) {
   mbc::test::Installation inst(dir);
   std::uintmax_t bytes = 0;
   double seconds = 0;
-  rusage usage{};
+  // The machine's speed changes from one minute to the next: each text export, and
+  // each floor, is the fastest of three runs (a workbook export, seconds long, runs once).
+  const int runs = format == 0 ? 3 : 1;
+  double peak_kb = 0;
   for (auto _ : state) {
-    fs::remove_all(inst.programs() / "DATACEDO");
-    // The files of the runs before (a workbook run writes hundreds of megabytes) are
-    // on disk before this one starts: its syncs wait for its own bytes only.
-    ::sync();
-    auto env = inst.environment();
-    env["SOURCE_DATE_EPOCH"] = "1765497600";
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      ::execl(MBC_CLI_PATH, MBC_CLI_PATH, "export", "--yes", "--kind", kKinds[kind], "--format",
-              kFormats[format], static_cast<char*>(nullptr));
-      ::_exit(127);
+    for (int run = 0; run < runs; ++run) {
+      fs::remove_all(inst.programs() / "DATACEDO");
+      // The files of the runs before (a workbook run writes hundreds of megabytes) are
+      // on disk before this one starts: its syncs wait for its own bytes only.
+      ::sync();
+      auto env = inst.environment();
+      env["SOURCE_DATE_EPOCH"] = "1765497600";
+      const auto start = Clock::now();
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(MBC_CLI_PATH, MBC_CLI_PATH, "export", "--yes", "--kind", kKinds[kind], "--format",
+                kFormats[format], static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      int status = 0;
+      rusage usage{};
+      ::wait4(pid, &status, 0, &usage);
+      const double took = seconds_since(start);
+      if (run == 0 || took < seconds) seconds = took;
+      peak_kb = std::max(peak_kb, static_cast<double>(usage.ru_maxrss));
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("export failed");
     }
-    int status = 0;
-    ::wait4(pid, &status, 0, &usage);
-    seconds = seconds_since(start);
     state.SetIterationTime(seconds);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("export failed");
     bytes = bytes_in(inst.programs() / "DATACEDO");
   }
   Result r;
   r.seconds = seconds;
-  r.write_floor = write_floor_seconds(inst.programs(), bytes);
-  r.job_floor = read_floor_seconds(dir / "ARCHIVI") + r.write_floor;
-  r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  double read_floor = 0;
+  for (int run = 0; run < 3; ++run) {
+    const double w = write_floor_seconds(inst.programs(), bytes);
+    const double rd = read_floor_seconds(dir / "ARCHIVI");
+    if (run == 0 || w < r.write_floor) r.write_floor = w;
+    if (run == 0 || rd < read_floor) read_floor = rd;
+  }
+  r.job_floor = read_floor + r.write_floor;
+  r.peak_mb = peak_kb / 1024.0;
   g_results[{db, kind, format, employees}] = r;
   state.counters["employees_per_s"] = employees / seconds;
   state.counters["peak_MB"] = r.peak_mb;
