@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +35,6 @@ class Backend {
   // The strings passed are reused from row to row (a table of 300,000 rows would
   // otherwise allocate millions of them).
   virtual void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) = 0;
-  // Where a scan can be cut in two parts that two openings of the file read at once:
-  // the rows up to `split` and the rows after it, each part in storage order, the
-  // first part's rows all stored before the second's. Nothing when the engine cannot
-  // read a part without the rows before it, or the table is too small to be worth it.
-  virtual std::optional<std::int64_t> scan_split(const TableInfo&) { return std::nullopt; }
-  // One of the two parts: `second` false for the rows up to `split`, true for the rest.
-  virtual void scan_part(const TableInfo& table, const KeyPrefix* only, std::int64_t split,
-                         bool second, const RowSink& take);
   // One long column of the row at `locator`, into `out` (its buffer reused).
   virtual void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
                      std::string& out) = 0;

@@ -108,16 +108,6 @@ struct LoadedRows {
     locator.push_back(where);
   }
 
-  // The rows of a later part of the same table after these (before any look-up).
-  void append(const LoadedRows& more) {
-    const std::size_t base = arena.size();
-    arena.insert(arena.end(), more.arena.begin(), more.arena.end());
-    row_begin.reserve(size() + more.size());
-    for (const std::size_t begin : more.row_begin) row_begin.push_back(base + begin);
-    cell_end.insert(cell_end.end(), more.cell_end.begin(), more.cell_end.end());
-    locator.insert(locator.end(), more.locator.begin(), more.locator.end());
-  }
-
   // FNV-1a over the folded parts, each closed by a 0 byte.
   static void hash_part(std::uint64_t& h, std::string_view part) {
     for (char c : part) {
@@ -240,11 +230,6 @@ bool KeyPrefix::admits(const std::vector<std::string>& keys) const {
   return part < keys.size() && starts_with_folded(keys[part], folded_prefix);
 }
 
-void Backend::scan_part(const TableInfo& table, const KeyPrefix*, std::int64_t, bool,
-                        const RowSink&) {
-  raise_error(kErrInvalidCall, table.name);
-}
-
 // ---------------------------------------------------------------- Table
 
 Table::Table(std::shared_ptr<Backend> backend, TableInfo info, std::filesystem::path file)
@@ -291,29 +276,17 @@ namespace {
 // A read ahead that is no longer wanted, left midway.
 struct Stopped {};
 
-// One of the two parts of Backend::scan_split.
-struct ScanPart {
-  std::int64_t split = 0;
-  bool second = false;
-};
-
 std::unique_ptr<LoadedRows> load_rows(Backend& backend, const TableInfo& info,
                                       const KeyPrefix* only,
-                                      const std::atomic<bool>* stop = nullptr,
-                                      const ScanPart* part = nullptr) {
+                                      const std::atomic<bool>* stop = nullptr) {
   auto rows = std::make_unique<LoadedRows>();
   rows->columns = info.columns.size();
   rows->key_columns = key_indexes(info);
-  // The whole table's room even for a part: the first part takes the second's rows in.
   rows->reserve_rows(backend.row_estimate(info));
-  const auto add = [&](const std::vector<std::string>& values, std::uint64_t where) {
+  backend.scan(info, only, [&](const std::vector<std::string>& values, std::uint64_t where) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
     rows->add(values, where);
-  };
-  if (part)
-    backend.scan_part(info, only, part->split, part->second, add);
-  else
-    backend.scan(info, only, add);
+  });
   return rows;
 }
 
@@ -360,10 +333,8 @@ void Table::ensure_loaded() {
   if (rows_) return;
   if (auto ahead = take_read_ahead()) {
     rows_ = std::move(ahead);
-    rows_read_ahead_ = true;
     return;
   }
-  rows_read_ahead_ = false;
   rows_ = load_rows(*backend_, info_, restricted_ ? &restriction_ : nullptr);
 }
 
@@ -399,49 +370,16 @@ std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, 
       auto t = db->open_table(r->table);
       if (r->only.part >= t->info().key_columns.size()) return;
       r->info = t->info();
-      std::unique_ptr<LoadedRows> rows;
-      if (const auto split = t->backend_->scan_split(r->info))
-        rows = load_in_two_parts(*t->backend_, *split, *r);
-      else
-        rows = load_rows(*t->backend_, r->info, &r->only, &r->stop);
+      auto rows = load_rows(*t->backend_, r->info, &r->only, &r->stop);
       if (rows && seek_parts > 0 && seek_parts <= r->info.key_columns.size() && !r->stop)
         rows->index(seek_parts);
       // A file written while it was read is not trusted.
-      if (rows && state_of(r->file) == r->state) r->rows = std::move(rows);
+      if (state_of(r->file) == r->state) r->rows = std::move(rows);
     } catch (...) {
       // The table reads itself, and meets whatever this was where it always did.
     }
   });
   return ahead;
-}
-
-// The rows after `split` read by a thread of its own, from a third opening of the file,
-// while this one reads those up to it; then put after them. Null when either part fails.
-std::unique_ptr<LoadedRows> RowsReadAhead::load_in_two_parts(Backend& backend, std::int64_t split,
-                                                             Result& r) {
-  std::unique_ptr<LoadedRows> second;
-  std::thread helper([&r, &second, split] {
-    try {
-      auto db = Database::open(r.file);
-      auto t = db->open_table(r.table);
-      if (!same_columns(t->info(), r.info)) return;
-      const ScanPart part{split, true};
-      second = load_rows(*t->backend_, r.info, &r.only, &r.stop, &part);
-    } catch (...) {
-      second.reset();  // the whole reading is given up below
-    }
-  });
-  std::unique_ptr<LoadedRows> first;
-  try {
-    const ScanPart part{split, false};
-    first = load_rows(backend, r.info, &r.only, &r.stop, &part);
-  } catch (...) {
-    r.stop = true;  // the helper need not finish
-  }
-  helper.join();
-  if (!first || !second) return nullptr;
-  first->append(*second);
-  return first;
 }
 
 void RowsReadAhead::wait() {

@@ -114,8 +114,6 @@ class Table {
   // when they were read from this very file, for this table's columns and under the
   // restriction it asks for; otherwise it reads the table itself.
   void use_read_ahead(std::shared_ptr<RowsReadAhead> ahead);
-  // Whether the rows held came from a read ahead.
-  bool rows_read_ahead() const { return rows_read_ahead_; }
 
  private:
   friend class RowsReadAhead;
@@ -135,7 +133,6 @@ class Table {
   std::unique_ptr<LoadedRows> rows_;
   KeyPrefix restriction_;
   bool restricted_ = false;
-  bool rows_read_ahead_ = false;
   bool open_ = true;
   bool no_match_ = true;
   std::int64_t current_ = -1;
@@ -163,8 +160,6 @@ class RowsReadAhead {
   friend class Table;
   RowsReadAhead() = default;
   struct Result;
-  static std::unique_ptr<LoadedRows> load_in_two_parts(Backend& backend, std::int64_t split,
-                                                       Result& r);
   // Waits for the thread; the rows when they were read for `info` under `only`, from
   // the file now at `file` as it was then. Null otherwise.
   std::unique_ptr<LoadedRows> take(const std::filesystem::path& file, const TableInfo& info,

@@ -254,28 +254,6 @@ class SqliteBackend final : public Backend {
   }
 
   void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {
-    scan_rows(table, only, nullptr, false, take);
-  }
-
-  // Half the largest row number: rows are numbered as they are added, so the two
-  // parts hold about as many rows each.
-  std::optional<std::int64_t> scan_split(const TableInfo& table) override {
-    const std::size_t last = row_estimate(table);
-    if (last < kSmallestSplit) return std::nullopt;
-    return static_cast<std::int64_t>(last / 2);
-  }
-
-  void scan_part(const TableInfo& table, const KeyPrefix* only, std::int64_t split, bool second,
-                 const RowSink& take) override {
-    scan_rows(table, only, &split, second, take);
-  }
-
-  // Below this many rows one thread reads the table sooner than two would start.
-  static constexpr std::size_t kSmallestSplit = 50000;
-
-  // Every row, or with `split` the rows up to it (`second` false) or after it.
-  void scan_rows(const TableInfo& table, const KeyPrefix* only, const std::int64_t* split,
-                 bool second, const RowSink& take) {
     check_open();
     std::vector<std::size_t> keys;
     for (const auto& k : table.key_columns)
@@ -293,18 +271,15 @@ class SqliteBackend final : public Backend {
                           caseless_ascii(only->folded_prefix);
     if (narrowed) {
       const std::string column = quote_identifier(table.columns[keys[only->part]].name);
-      sql += " WHERE (substr(" + column + ", 1, ?1) = ?2 OR typeof(" + column +
-             ") NOT IN ('text', 'integer'))";
+      sql += " WHERE substr(" + column + ", 1, ?1) = ?2 OR typeof(" + column +
+             ") NOT IN ('text', 'integer')";
     }
-    if (split)
-      sql += std::string(narrowed ? " AND" : " WHERE") + (second ? " rowid > ?3" : " rowid <= ?3");
     sql += " ORDER BY rowid";
     Statement s(db_, sql, label());
     if (narrowed) {
       sqlite3_bind_int64(s.get(), 1, static_cast<sqlite3_int64>(only->folded_prefix.size()));
       bind_text(s.get(), 2, only->folded_prefix);
     }
-    if (split) sqlite3_bind_int64(s.get(), 3, *split);
     const std::size_t n = table.columns.size();
     std::vector<std::string> values(n);
     std::vector<std::string> key_values(keys.size());

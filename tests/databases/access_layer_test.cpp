@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -181,7 +180,8 @@ TEST_P(AccessLayer, RowsReadAheadAnswerAsTheTableItself) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto ahead = db::RowsReadAhead::start(c.file, c.table, 1, c.prefix);
+    // The look-up of employee and day built beside the rows, as the run asks for it.
+    auto ahead = db::RowsReadAhead::start(c.file, c.table, 1, c.prefix, 2);
     if (c.rewrite_after) {
       // Written once the rows were read ahead: the table must see the new hours.
       auto tables = presence_tables();
@@ -201,52 +201,6 @@ TEST_P(AccessLayer, RowsReadAheadAnswerAsTheTableItself) {
   // Never taken: let go without waiting for a whole read.
   auto unused = db::RowsReadAhead::start(presence_, "PRESENZE", 1, "2024");
   unused.reset();
-}
-
-// A month big enough for the read ahead to be cut in two parts read at once (SQLite):
-// the rows must be those of one reading. Each employee's days are stored far apart, so
-// that every employee has rows in both parts, other months' rows lie between them, and
-// the row at the cut belongs to the month.
-TEST_P(AccessLayer, BigMonthReadAheadAnswersAsOneReading) {
-  constexpr std::size_t kEmployees = 1000, kDays = 26, kRows = kEmployees * kDays * 2;
-  const auto file = dir_.path() / "BIG.MDB";
-  auto key_of = [](std::size_t i) {
-    const std::size_t day = i / (2 * kEmployees), employee = i % kEmployees;
-    const bool march = (i / kEmployees) % 2 == 1;
-    char emp[32], date[32];
-    std::snprintf(emp, sizeof emp, "E%09zu", employee);
-    std::snprintf(date, sizeof date, "2024%02d%02zu", march ? 3 : 4, day + 1);
-    return std::pair<std::string, std::string>(emp, date);
-  };
-  FixtureTable presenze = presenze_table();
-  presenze.generated_rows = kRows;
-  presenze.generate = [&](std::size_t i, FixtureRow& row) {
-    const auto [emp, date] = key_of(i);
-    row.assign(presenze.columns.size(), std::nullopt);
-    row[0] = emp;
-    row[1] = date;
-    row[3] = std::to_string(i % 10000);  // the row's number, in two fields of five
-    row[4] = std::to_string(i / 10000);
-  };
-  write_database(GetParam(), file, {presenze});
-  static_assert((kRows / 2 - 1) / kEmployees % 2 == 1);  // the row numbered kRows / 2
-
-  auto ahead = db::RowsReadAhead::start(file, "PRESENZE", 1, "202403", 2);
-  auto db = db::Database::open(file);
-  auto t = db->open_table("PRESENZE");
-  t->restrict_key(1, "202403");
-  t->use_read_ahead(ahead);
-  EXPECT_EQ(t->row_count(), kRows / 2);
-  EXPECT_TRUE(t->rows_read_ahead());
-  // Only the month: a seek outside it would make the table read everything itself.
-  for (std::size_t i = 0; i < kRows; i += 7) {
-    const auto [emp, date] = key_of(i);
-    if (date.compare(0, 6, "202403") != 0) continue;
-    ASSERT_TRUE(t->seek({emp, date})) << emp << " " << date;
-    ASSERT_EQ(t->field("PRES_3") + "/" + t->field("PRES_4"),
-              std::to_string(i % 10000) + "/" + std::to_string(i / 10000));
-  }
-  EXPECT_TRUE(t->rows_read_ahead());
 }
 
 TEST_P(AccessLayer, TextBecomesWindows1252WithQuestionMarks) {
