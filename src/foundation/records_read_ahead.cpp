@@ -1,7 +1,6 @@
 #include "foundation/records_read_ahead.h"
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 #ifndef _WIN32
@@ -61,7 +60,8 @@ void RecordsReadAhead::read_all() {
       Record r;
       r.position = at;
       r.number = numbers_[at];
-      if (r.number < 1 || length_ < 1) break;  // the run's own read says what is wrong
+      if (length_ < 1) break;
+      if (r.number < 1) continue;  // not read: the run's own read says what is wrong
       r.bytes.resize(size);
       const off_t offset = static_cast<off_t>(r.number - 1) * static_cast<off_t>(length_);
       bool failed = false;

@@ -80,7 +80,8 @@ TEST_F(ArchiveFilesTest, RecordsReadAheadGiveWhatReadingGives) {
     const bool whole = LEGGIREC(rt, 9, r);
     return std::pair(whole, rt.files.buffer(9));
   };
-  const std::vector<long> listed = {2, 5, 1, 6, 9, 3, 4};
+  // A record number the list cannot give (0) is left to the run; the rest still come.
+  const std::vector<long> listed = {2, 0, 5, 1, 6, 9, 3, 4};
   {
     auto ahead = read_records_ahead(rt, 9, listed);
     ASSERT_NE(ahead, nullptr);
@@ -88,13 +89,16 @@ TEST_F(ArchiveFilesTest, RecordsReadAheadGiveWhatReadingGives) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->bytes, "BBBBBBBBB2");
     EXPECT_EQ(ahead->take(1, 4), nullptr);  // not the record listed there
+    auto* third = ahead->take(2, 5);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->bytes, "EEEEEEEEE5");
   }
   auto ahead = read_records_ahead(rt, 9, listed);
   ASSERT_NE(ahead, nullptr);
   const struct {
     std::size_t position;
     long record;
-  } asked[] = {{0, 2}, {2, 1}, {3, 6}, {4, 9}, {5, 4}, {6, 4}};  // 1 skipped, 5 not listed
+  } asked[] = {{0, 2}, {3, 1}, {4, 6}, {5, 9}, {6, 4}, {7, 4}};  // 2 skipped, 6 not listed
   for (const auto& a : asked) {
     SCOPED_TRACE(a.record);
     const bool whole = LEGGIREC(rt, 9, a.record, ahead.get(), a.position);
