@@ -57,9 +57,9 @@ std::string FORMATTADECIMALI(double value, int decimals) {
   if (shifted < 0) out.push_back('-');
   // Integer digits, then the decimals cut (not rounded: the half added did that) or
   // padded with zeros to `decimals`.
-  int k = 0;  // digits of d.digits used
   if (d.point > 0) {
-    for (; k < d.point; ++k) out.push_back(k < n ? d.digits[static_cast<std::size_t>(k)] : '0');
+    for (int k = 0; k < d.point; ++k)
+      out.push_back(k < n ? d.digits[static_cast<std::size_t>(k)] : '0');
   } else if (shifted > 0) {
     out.push_back('0');  // ".5" becomes "0.5"; "-.5" stays as the text has it
   }
