@@ -242,15 +242,14 @@ class SqliteBackend final : public Backend {
   // rows (0 when the table is empty or the question fails).
   std::size_t row_estimate(const TableInfo& table) override {
     check_open();
-    sqlite3_stmt* s = nullptr;
-    const std::string sql = "SELECT max(rowid) FROM " + quote_identifier(table.name);
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(s);
-      return 0;
+    try {
+      Statement s(db_, "SELECT max(rowid) FROM " + quote_identifier(table.name), label());
+      const sqlite3_int64 n =
+          sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+      return n > 0 ? static_cast<std::size_t>(n) : 0;
+    } catch (const RunTimeError&) {
+      return 0;  // only a guess: the load meets the engine's error where it always did
     }
-    const sqlite3_int64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
-    sqlite3_finalize(s);
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 
   void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {

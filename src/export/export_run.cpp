@@ -495,10 +495,10 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     const auto archives = rt.resolve(rt.settings.PERCORSOARCHIVI);
     history_.open(archives, yyyy, mm);
     history_.open_table();
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(ctx_.elenco.upper_bound()));
     report.written.reserve(report.written.size() +
                            static_cast<std::size_t>(ctx_.elenco.upper_bound()));
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(ctx_.elenco.upper_bound()));
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i)
       keys.push_back(ctx_.elenco[i].employee_key);
     history_.read_ahead(std::move(keys), yyyy + mm, opts_.CheckMMAGG ? "1" : "0");

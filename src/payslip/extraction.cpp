@@ -19,6 +19,12 @@ void set_divisor(RunContext& ctx) {
   ctx.ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
 }
 
+// An employee the check after the list leaves out, by the record read: P045 is 9 and
+// P415 is not 1.
+bool left_out_by_record(Runtime& rt) {
+  return RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1;
+}
+
 // Reads the company record into DITX$; false when it is not there whole.
 bool read_company(RunContext& ctx, double company) {
   const bool whole = LEGGIREC(ctx.rt, archive::kCompanies, record_number(company));
@@ -78,7 +84,7 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
     e.NumReparto = RepoRN(rt, P173);
     e.employee_key = RepoR(rt, P001);
     e.record_read = exists;
-    e.left_out_by_record = RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1;
+    e.left_out_by_record = left_out_by_record(rt);
     ctx.elenco.entries.push_back(std::move(e));
   }
   CHIUDIFILE(rt, 0);
@@ -135,7 +141,7 @@ bool SpuntaEstrazione(RunContext& ctx) {
     }
     read_employee(ctx, e.Dipendente);
     set_divisor(ctx);
-    if (RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1) e.Ditta = 0;
+    if (left_out_by_record(rt)) e.Ditta = 0;
   }
   std::vector<EntryEstrazione> kept;
   for (long i = 1; i <= ctx.elenco.upper_bound(); ++i)
