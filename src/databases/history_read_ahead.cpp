@@ -29,8 +29,7 @@ void HistoryReadAhead::read_all() {
     for (std::size_t at = 0; at < keys_.size(); ++at) {
       Record r;
       r.position = at;
-      r.employee_key = keys_[at];
-      r.text = std::string(store.find(r.employee_key, period_, kind_));
+      r.text = std::string(store.find(keys_[at], period_, kind_));
       r.found = store.found();
       if (!queue_.push(std::move(r))) break;
     }

@@ -21,7 +21,6 @@ class HistoryReadAhead {
  public:
   struct Record {
     std::size_t position = 0;  // in the list of keys given, from 0
-    std::string employee_key;
     bool found = false;
     std::string text;
   };

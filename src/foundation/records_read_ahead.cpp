@@ -56,14 +56,13 @@ void RecordsReadAhead::read_all() {
 #ifndef _WIN32
   try {
     const auto size = static_cast<std::size_t>(length_);
-    for (std::size_t at = 0; at < numbers_.size(); ++at) {
+    for (std::size_t at = 0; length_ > 0 && at < numbers_.size(); ++at) {
       Record r;
       r.position = at;
-      r.number = numbers_[at];
-      if (length_ < 1) break;
-      if (r.number < 1) continue;  // not read: the run's own read says what is wrong
+      const long number = numbers_[at];
+      if (number < 1) continue;  // not read: the run's own read says what is wrong
       r.bytes.resize(size);
-      const off_t offset = static_cast<off_t>(r.number - 1) * static_cast<off_t>(length_);
+      const off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(length_);
       bool failed = false;
       while (r.read < size) {
         const ssize_t n = ::pread(descriptor_, r.bytes.data() + r.read, size - r.read,

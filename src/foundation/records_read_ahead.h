@@ -20,9 +20,8 @@ class RecordsReadAhead {
  public:
   struct Record {
     std::size_t position = 0;  // in the list of records given, from 0
-    long number = 0;
-    std::string bytes;     // `length` bytes; past what was read, whatever
-    std::size_t read = 0;  // bytes the file gave (fewer past its end)
+    std::string bytes;         // `length` bytes; past what was read, whatever
+    std::size_t read = 0;      // bytes the file gave (fewer past its end)
   };
 
   // Reads records of `length` bytes through `descriptor`, a second descriptor of the
