@@ -22,9 +22,11 @@ std::string reason(int errnum) {
   return cp1252_to_utf8(system_error_text(errnum));
 }
 
-// The stream's buffer: more than the longest rows (a summary of 500 body lines is some
-// 20 KB).
+#ifdef _WIN32
+// The stream's buffer, where rows go through the stream: more than the longest rows (a
+// summary of 500 body lines is some 20 KB).
 constexpr std::size_t kRowBuffer = 256 * 1024;
+#endif
 
 // Names tried before a folder full of names taken counts as a failed step.
 constexpr int kNameAttempts = 100;
@@ -84,8 +86,10 @@ OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
     int error = 0;
     file_ = create_temporary(final_, temp_, error);
     if (file_ != nullptr) {
+#ifdef _WIN32
       // Room for a whole row with its line end: each row reaches the system in one write.
       std::setvbuf(file_, nullptr, _IOFBF, kRowBuffer);
+#endif
       return;
     }
     retry_or_abandon(reason(error != 0 ? error : EIO));
