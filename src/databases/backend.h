@@ -48,6 +48,8 @@ class Backend {
   // What the file says of the table's rows without reading them, to size the arrays a
   // load fills; 0 when it says nothing. Never trusted beyond that.
   virtual std::size_t row_estimate(const TableInfo&) { return 0; }
+  // Database::hold_reads; an engine whose look-ups cost nothing per question ignores it.
+  virtual void hold_reads(bool) {}
 
   virtual void close() = 0;
   bool is_open() const { return open_; }

@@ -511,6 +511,10 @@ bool Database::is_open() const {
   return backend_->is_open();
 }
 
+void Database::hold_reads(bool hold) {
+  if (is_open()) backend_->hold_reads(hold);
+}
+
 std::vector<std::string> Database::table_names() {
   if (!is_open()) closed_object();
   return backend_->table_names();

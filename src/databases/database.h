@@ -219,6 +219,11 @@ class Database {
 
   QueryResult query(const Query& q);
 
+  // For a reader that asks many long values one after the other: while held, the
+  // engine may keep its read lock from one look-up to the next (a writer of the suite
+  // still gets in every few hundred look-ups). Let go before waiting on anything.
+  void hold_reads(bool hold);
+
   // Closing twice raises 3420. Tables opened from it stop working.
   void close();
   bool is_open() const;

@@ -26,12 +26,16 @@ void HistoryReadAhead::read_all() {
     HistoryStore store;
     store.open(archives_, year_, month_);
     store.open_table();
+    // The look-ups follow one another: the engine may keep its read lock between them,
+    // but not while this thread waits long for the run, which may be showing a message.
+    store.hold_reads(true);
     for (std::size_t at = 0; at < keys_.size(); ++at) {
       Record r;
       r.position = at;
       r.text = std::string(store.find(keys_[at], period_, kind_));
       r.found = store.found();
-      if (!queue_.push(std::move(r))) break;
+      if (!queue_.push(std::move(r), [&] { store.hold_reads(false); })) break;
+      store.hold_reads(true);
     }
   } catch (...) {
     // Whatever went wrong, the run meets it again in its own look-up, where it is

@@ -78,6 +78,10 @@ std::string_view HistoryStore::find(std::string_view employee_key, std::string_v
   return table_->field_view("CED_DIPE");
 }
 
+void HistoryStore::hold_reads(bool hold) {
+  if (database_) database_->hold_reads(hold);
+}
+
 void HistoryStore::read_ahead(std::vector<std::string> employee_keys, std::string period,
                               std::string kind) {
   ahead_.reset();

@@ -38,6 +38,8 @@ class HistoryStore {
                         std::string_view kind);
   // Whether the last find() met a record of that key.
   bool found() const { return found_; }
+  // Database::hold_reads of the history file.
+  void hold_reads(bool hold);
 
   // Starts reading ahead, on a thread of its own, the stored records of `employee_keys`
   // (the run's employees in the run's order) for the period and kind.

@@ -315,10 +315,22 @@ class SqliteBackend final : public Backend {
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(locator));
     out.clear();
+    // On its own every look-up is a transaction: the file locked and unlocked, the
+    // journal looked for, the first page read again, a dozen system calls for one row.
+    // While reads are held, consecutive look-ups share one read transaction, ended
+    // every kFetchesPerTransaction look-ups so that a writer of the suite waits no
+    // longer than a moment.
+    if (hold_ && sqlite3_get_autocommit(db_) != 0 &&
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+      fetches_ = 0;
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) column_text_into(s, 0, out);
     sqlite3_reset(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) engine_error(db_, label(), rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      end_read_transaction();
+      engine_error(db_, label(), rc);
+    }
+    if (++fetches_ >= kFetchesPerTransaction) end_read_transaction();
   }
 
   void for_each_row(const TableInfo& table,
@@ -335,9 +347,15 @@ class SqliteBackend final : public Backend {
     if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
   }
 
+  void hold_reads(bool hold) override {
+    hold_ = hold;
+    if (!hold) end_read_transaction();
+  }
+
   void close() override {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
     open_ = false;
+    end_read_transaction();
     statements_.clear();
     sqlite3_close(db_);
     db_ = nullptr;
@@ -355,7 +373,18 @@ class SqliteBackend final : public Backend {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
   }
 
+  // Ends the look-ups' shared read transaction, if one is open; nothing was written.
+  void end_read_transaction() {
+    if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0)
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    fetches_ = 0;
+  }
+
+  static constexpr int kFetchesPerTransaction = 256;
+
   sqlite3* db_ = nullptr;
+  bool hold_ = false;
+  int fetches_ = 0;
   std::map<std::string, std::unique_ptr<Statement>> statements_;
 };
 

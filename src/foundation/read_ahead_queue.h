@@ -4,6 +4,7 @@
 // the run's list. The run asks positions in increasing order; the ones it skips are let
 // go, and a position never read (the thread stopped or failed first) gets nothing.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,20 +17,35 @@ class ReadAheadQueue {
  public:
   // Records kept ready: enough to keep the run from waiting, few enough to stay small.
   static constexpr std::size_t kReady = 32;
+  // A wait for the run longer than any row takes to make.
+  static constexpr std::chrono::milliseconds kLongWait{50};
 
   // The reading thread's side. False once the run has stopped it: nothing more is wanted.
-  bool push(Record&& r) {
+  // When the queue stays full longer than kLongWait (the run is busy elsewhere, perhaps
+  // waiting on the user), `before_long_wait` is called, outside the lock, before the
+  // thread waits on.
+  template <class BeforeLongWait>
+  bool push(Record&& r, BeforeLongWait&& before_long_wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (ready_.size() >= kReady) {
       // Full: wait until the run has taken half, rather than waking for every record.
+      const auto room = [&] { return stop_ || ready_.size() <= kReady / 2; };
       worker_waits_ = true;
-      changed_.wait(lock, [&] { return stop_ || ready_.size() <= kReady / 2; });
+      if (!changed_.wait_for(lock, kLongWait, room)) {
+        lock.unlock();
+        before_long_wait();
+        lock.lock();
+        changed_.wait(lock, room);
+      }
       worker_waits_ = false;
     }
     if (stop_) return false;
     ready_.push_back(std::move(r));
     if (run_waits_) changed_.notify_all();
     return true;
+  }
+  bool push(Record&& r) {
+    return push(std::move(r), [] {});
   }
   // No more records will come (all read, or a read failed).
   void finish() {

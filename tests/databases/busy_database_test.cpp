@@ -8,6 +8,7 @@
 
 #include "databases/database.h"
 #include "databases/db_fixtures.h"
+#include "databases/history_store.h"
 #include "foundation/errors.h"
 
 namespace mbc::test {
@@ -73,6 +74,65 @@ TEST_F(BusyDatabase, AWriterThatFinishesInTimeIsWaitedFor) {
   auto table = database->open_table("CEDSTORICO");
   EXPECT_TRUE(table->seek({"0010000001", "202403", "0"}));
   done.join();
+}
+
+// Whether a writer of the suite could commit now, waiting at most `wait_ms` for readers.
+bool writer_commits(const std::filesystem::path& file, int wait_ms) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, wait_ms);
+  const bool ok =
+      sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS SCRITTO (A); INSERT INTO SCRITTO VALUES (1)",
+                   nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// Held reads keep one read lock from look-up to look-up, and let it go when told and
+// every few hundred look-ups; look-ups not held leave nothing locked behind them.
+TEST_F(BusyDatabase, HeldReadsLetWritersInWhenToldAndEveryFewHundredLookUps) {
+  auto database = db::Database::open(file);
+  auto table = database->open_table("CEDSTORICO");
+  const auto look_up = [&] {
+    EXPECT_TRUE(table->seek({"0010000001", "202403", "0"}));
+    EXPECT_FALSE(table->field_view("CED_DIPE").empty());
+  };
+  look_up();
+  EXPECT_TRUE(writer_commits(file, 0));
+
+  database->hold_reads(true);
+  look_up();
+  EXPECT_FALSE(writer_commits(file, 0));
+  database->hold_reads(false);
+  EXPECT_TRUE(writer_commits(file, 0));
+
+  database->hold_reads(true);
+  bool let_in = false;
+  for (int n = 0; n < 300 && !let_in; ++n) {
+    look_up();
+    let_in = writer_commits(file, 0);
+  }
+  EXPECT_TRUE(let_in);
+  database->close();
+  EXPECT_TRUE(writer_commits(file, 0));
+}
+
+// The stored records' read ahead holds its reads while it keeps up with the run, and
+// lets them go when the run stops taking records (it may be showing a message).
+TEST_F(BusyDatabase, ReadAheadLetsWritersInWhileTheRunWaits) {
+  HistoryStore history;
+  history.open(dir.path(), "2024", "03");
+  history.open_table();
+  history.read_ahead(std::vector<std::string>(100, "0010000001"), "202403", "0");
+  std::string record;
+  history.find(0, "0010000001", "202403", "0", record);  // the thread is reading
+  const std::string first = record;
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(writer_commits(file, 5000));
+  history.find(1, "0010000001", "202403", "0", record);
+  EXPECT_EQ(record, first);
+  history.close_recordsets();
+  history.close_database();
 }
 
 // Readers never write to the file: a read-only copy reads as well.
