@@ -110,23 +110,41 @@ std::uint32_t chiave_ordine(std::string_view voce) {
 void ordina_righe_corpo(std::vector<RigaCorpo>& righe) {
   const std::size_t n = righe.size();
   if (n <= 2) return;
-  std::vector<std::uint32_t> chiavi(n);
-  for (std::size_t i = 1; i < n; ++i) chiavi[i] = chiave_ordine(righe[i].Voce);
+  // The exchange sort runs on each line's key with its place beside it (key in the
+  // high half, compared alone): the lines themselves, two texts and six amounts each,
+  // are moved once at the end instead of at every exchange.
+  std::vector<std::uint64_t> voci(n);
+  for (std::size_t i = 1; i < n; ++i)
+    voci[i] = static_cast<std::uint64_t>(chiave_ordine(righe[i].Voce)) << 32 | i;
+  const auto chiave = [&](std::size_t i) { return voci[i] >> 32; };
   // Lines 1 to primo_fuori_posto - 1 are in order already (a summary's lines after its
   // first employee, as a rule). The exchange sort finds nothing smaller than line i
   // among them, and exchanges only with lines from there on, so the passes over them
   // can start further on and give the same exchanges.
   std::size_t primo_fuori_posto = 2;
-  while (primo_fuori_posto < n && chiavi[primo_fuori_posto - 1] <= chiavi[primo_fuori_posto])
+  while (primo_fuori_posto < n && chiave(primo_fuori_posto - 1) <= chiave(primo_fuori_posto))
     ++primo_fuori_posto;
   if (primo_fuori_posto < n) {
     for (std::size_t i = 1; i < n; ++i) {
       for (std::size_t j = std::max(i + 1, primo_fuori_posto); j < n; ++j) {
-        if (chiavi[i] > chiavi[j]) {
-          std::swap(chiavi[i], chiavi[j]);
-          std::swap(righe[i], righe[j]);
-        }
+        if (chiave(i) > chiave(j)) std::swap(voci[i], voci[j]);
       }
+    }
+    // Line i takes the line that was at place voci[i]: each cycle of places moved round
+    // once.
+    for (std::size_t i = 1; i < n; ++i) {
+      std::size_t da = voci[i] & 0xFFFFFFFFu;
+      if (da == i) continue;
+      RigaCorpo prima = std::move(righe[i]);
+      std::size_t a = i;
+      while (da != i) {
+        righe[a] = std::move(righe[da]);
+        voci[a] = a;
+        a = da;
+        da = voci[a] & 0xFFFFFFFFu;
+      }
+      righe[a] = std::move(prima);
+      voci[a] = a;
     }
   }
   // Lines that began with "ZZZ" read "***" afterwards, whatever they began with before.
