@@ -35,6 +35,12 @@ class Backend {
   // The strings passed are reused from row to row (a table of 300,000 rows would
   // otherwise allocate millions of them).
   virtual void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) = 0;
+  // Whether the engine can read the rows stored between two row numbers without those
+  // before them (scan_rows then gives the rows numbered first to last, both included,
+  // in storage order); the row numbers run to about row_estimate.
+  virtual bool scans_row_ranges() const { return false; }
+  virtual void scan_rows(const TableInfo& table, const KeyPrefix* only, std::int64_t first,
+                         std::int64_t last, const RowSink& take);
   // One long column of the row at `locator`, into `out` (its buffer reused).
   virtual void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
                      std::string& out) = 0;

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -106,6 +108,16 @@ struct LoadedRows {
       cell_end.push_back(end);
     }
     locator.push_back(where);
+  }
+
+  // The rows of a later range of the same table after these (before any look-up).
+  void append(const LoadedRows& more) {
+    const std::size_t base = arena.size();
+    arena.insert(arena.end(), more.arena.begin(), more.arena.end());
+    row_begin.reserve(size() + more.size());
+    for (const std::size_t begin : more.row_begin) row_begin.push_back(base + begin);
+    cell_end.insert(cell_end.end(), more.cell_end.begin(), more.cell_end.end());
+    locator.insert(locator.end(), more.locator.begin(), more.locator.end());
   }
 
   // FNV-1a over the folded parts, each closed by a 0 byte.
@@ -276,6 +288,9 @@ namespace {
 // A read ahead that is no longer wanted, left midway.
 struct Stopped {};
 
+// Tables with fewer rows are read in one pass: ranges would not pay for themselves.
+constexpr std::size_t kSmallestRanged = 50'000;
+
 std::unique_ptr<LoadedRows> load_rows(Backend& backend, const TableInfo& info,
                                       const KeyPrefix* only,
                                       const std::atomic<bool>* stop = nullptr) {
@@ -288,6 +303,17 @@ std::unique_ptr<LoadedRows> load_rows(Backend& backend, const TableInfo& info,
     rows->add(values, where);
   });
   return rows;
+}
+
+// The rows numbered first to last, added to `rows`.
+void load_row_range(Backend& backend, const TableInfo& info, const KeyPrefix* only,
+                    std::int64_t first, std::int64_t last, const std::atomic<bool>& stop,
+                    LoadedRows& rows) {
+  backend.scan_rows(info, only, first, last,
+                    [&](const std::vector<std::string>& values, std::uint64_t where) {
+                      if (stop.load(std::memory_order_relaxed)) throw Stopped{};
+                      rows.add(values, where);
+                    });
 }
 
 // The same file, unchanged: its size and time of change are part of what is compared.
@@ -318,6 +344,11 @@ bool same_columns(const TableInfo& a, const TableInfo& b) {
 
 }  // namespace
 
+void Backend::scan_rows(const TableInfo& table, const KeyPrefix*, std::int64_t, std::int64_t,
+                        const RowSink&) {
+  raise_error(kErrInvalidCall, table.name);
+}
+
 void Table::use_read_ahead(std::shared_ptr<RowsReadAhead> ahead) {
   ahead_ = std::move(ahead);
 }
@@ -345,11 +376,31 @@ struct RowsReadAhead::Result {
   std::filesystem::path file;
   std::string table;
   KeyPrefix only;
+  std::size_t seek_parts = 0;
   // Written by the thread, read once it has ended.
   std::optional<FileState> state;
   TableInfo info;
   std::atomic<bool> stop{false};
   std::unique_ptr<LoadedRows> rows;  // null when the reading failed or was stopped
+
+  // An engine that reads ranges of row numbers has the table read in kRanges ranges:
+  // the thread takes them from the first on, and a reader that comes to wait for the
+  // rows takes them from the last back, on an opening of its own, until they meet.
+  static constexpr int kRanges = 16;
+  std::mutex mutex;
+  bool ranged = false;          // set before either side takes a range
+  std::int64_t range_size = 0;  // row numbers per range
+  int next_low = 0;             // the thread's next range
+  int next_high = kRanges - 1;  // the waiting reader's next range
+  bool helped = false;          // the waiting reader took at least one range
+  std::array<std::unique_ptr<LoadedRows>, kRanges> taken;  // the waiting reader's
+
+  std::int64_t range_first(int r) const {
+    return r == 0 ? std::numeric_limits<std::int64_t>::min() : 1 + r * range_size;
+  }
+  std::int64_t range_last(int r) const {
+    return r == kRanges - 1 ? std::numeric_limits<std::int64_t>::max() : (r + 1) * range_size;
+  }
 };
 
 std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, std::string table,
@@ -362,7 +413,8 @@ std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, 
   r->table = std::move(table);
   r->only.part = key_index;
   r->only.folded_prefix = fold_key(prefix);
-  ahead->worker_ = std::thread([r, seek_parts] {
+  r->seek_parts = seek_parts;
+  ahead->worker_ = std::thread([r] {
     try {
       r->state = state_of(r->file);
       if (!r->state) return;
@@ -370,13 +422,45 @@ std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, 
       auto t = db->open_table(r->table);
       if (r->only.part >= t->info().key_columns.size()) return;
       r->info = t->info();
-      auto rows = load_rows(*t->backend_, r->info, &r->only, &r->stop);
-      if (rows && seek_parts > 0 && seek_parts <= r->info.key_columns.size() && !r->stop)
-        rows->index(seek_parts);
+      Backend& backend = *t->backend_;
+      std::unique_ptr<LoadedRows> rows;
+      const std::size_t estimate = backend.scans_row_ranges() ? backend.row_estimate(r->info) : 0;
+      if (estimate >= kSmallestRanged) {
+        rows = std::make_unique<LoadedRows>();
+        rows->columns = r->info.columns.size();
+        rows->key_columns = key_indexes(r->info);
+        rows->reserve_rows(estimate);
+        {
+          std::lock_guard<std::mutex> lock(r->mutex);
+          r->range_size = static_cast<std::int64_t>(estimate / Result::kRanges) + 1;
+          r->ranged = true;
+        }
+        for (;;) {
+          int range = 0;
+          {
+            std::lock_guard<std::mutex> lock(r->mutex);
+            if (r->next_low > r->next_high) break;
+            range = r->next_low++;
+          }
+          load_row_range(backend, r->info, &r->only, r->range_first(range), r->range_last(range),
+                         r->stop, *rows);
+        }
+        std::lock_guard<std::mutex> lock(r->mutex);
+        if (r->helped) {
+          // The waiting reader puts its ranges after these and builds the look-up.
+          r->rows = std::move(rows);
+          return;
+        }
+      } else {
+        rows = load_rows(backend, r->info, &r->only, &r->stop);
+      }
+      if (rows && r->seek_parts > 0 && r->seek_parts <= r->info.key_columns.size() && !r->stop)
+        rows->index(r->seek_parts);
       // A file written while it was read is not trusted.
       if (state_of(r->file) == r->state) r->rows = std::move(rows);
     } catch (...) {
       // The table reads itself, and meets whatever this was where it always did.
+      r->stop = true;
     }
   });
   return ahead;
@@ -386,9 +470,50 @@ void RowsReadAhead::wait() {
   if (worker_.joinable()) worker_.join();
 }
 
+bool RowsReadAhead::shared_with_taker() const {
+  std::lock_guard<std::mutex> lock(result_->mutex);
+  return result_->helped;
+}
+
 RowsReadAhead::~RowsReadAhead() {
   result_->stop = true;
   if (worker_.joinable()) worker_.join();
+}
+
+// The waiting reader's share: the ranges the thread has not yet taken, from the last
+// back, read on an opening of its own. False when that reading failed.
+bool RowsReadAhead::help(Result& r) {
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.ranged || r.next_low > r.next_high) return true;
+  }
+  try {
+    auto db = Database::open(r.file);
+    auto t = db->open_table(r.table);
+    if (!same_columns(t->info(), r.info)) {
+      r.stop = true;
+      return false;
+    }
+    for (;;) {
+      int range = 0;
+      {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.next_low > r.next_high) break;
+        range = r.next_high--;
+        r.helped = true;
+      }
+      auto part = std::make_unique<LoadedRows>();
+      part->columns = r.info.columns.size();
+      part->key_columns = key_indexes(r.info);
+      load_row_range(*t->backend_, r.info, &r.only, r.range_first(range), r.range_last(range),
+                     r.stop, *part);
+      r.taken[static_cast<std::size_t>(range)] = std::move(part);
+    }
+    return true;
+  } catch (...) {
+    r.stop = true;
+    return false;
+  }
 }
 
 std::unique_ptr<LoadedRows> RowsReadAhead::take(const std::filesystem::path& file,
@@ -400,9 +525,18 @@ std::unique_ptr<LoadedRows> RowsReadAhead::take(const std::filesystem::path& fil
                       only.folded_prefix == r.only.folded_prefix;
   // Rows not wanted by this load are not waited for.
   if (!wanted) r.stop = true;
+  const bool helped_well = wanted && help(r);
   if (worker_.joinable()) worker_.join();
-  if (!wanted || !r.rows || !same_columns(r.info, info) || state_of(file) != r.state)
-    return nullptr;
+  if (!wanted || !helped_well || !r.rows || !same_columns(r.info, info)) return nullptr;
+  if (r.helped) {
+    for (auto& part : r.taken) {
+      if (!part) continue;
+      r.rows->append(*part);
+      part.reset();
+    }
+    if (r.seek_parts > 0 && r.seek_parts <= r.info.key_columns.size()) r.rows->index(r.seek_parts);
+  }
+  if (state_of(file) != r.state) return nullptr;
   return std::move(r.rows);
 }
 

@@ -142,7 +142,10 @@ class Table {
 // The rows of one table, restricted as Table::restrict_key does, read on a thread of
 // its own from a second opening of the file, while the program does other work: a month
 // of attendance takes a tenth of a second to load. Whatever goes wrong there is let go:
-// the table then reads itself, and meets the error where it always did.
+// the table then reads itself, and meets the error where it always did. Where the
+// engine reads ranges of row numbers (SQLite), a big table is read range by range, and
+// the table that comes to take the rows before they are all in reads the last ranges
+// itself, on an opening of its own, instead of waiting idle.
 class RowsReadAhead {
  public:
   // `seek_parts`: how many key parts the table's seeks will give, so that the thread
@@ -154,16 +157,21 @@ class RowsReadAhead {
   RowsReadAhead(const RowsReadAhead&) = delete;
   // Until the rows are read, or the reading has given up.
   void wait();
+  // Whether the load that came to take the rows read some of them itself, while the
+  // thread read the others (tables read in ranges of row numbers only).
+  bool shared_with_taker() const;
   RowsReadAhead& operator=(const RowsReadAhead&) = delete;
 
  private:
   friend class Table;
   RowsReadAhead() = default;
   struct Result;
-  // Waits for the thread; the rows when they were read for `info` under `only`, from
-  // the file now at `file` as it was then. Null otherwise.
+  // Waits for the thread (reading the ranges it has not reached); the rows when they
+  // were read for `info` under `only`, from the file now at `file` as it was then.
+  // Null otherwise.
   std::unique_ptr<LoadedRows> take(const std::filesystem::path& file, const TableInfo& info,
                                    const KeyPrefix& only);
+  static bool help(Result& r);
   std::unique_ptr<Result> result_;
   std::thread worker_;
 };

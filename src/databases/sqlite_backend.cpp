@@ -253,6 +253,21 @@ class SqliteBackend final : public Backend {
   }
 
   void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) override {
+    scan_between(table, only, nullptr, take);
+  }
+
+  // Row numbers are the engine's own rowid: a range of them is found in its tree.
+  bool scans_row_ranges() const override { return true; }
+  void scan_rows(const TableInfo& table, const KeyPrefix* only, std::int64_t first,
+                 std::int64_t last, const RowSink& take) override {
+    const std::array<std::int64_t, 2> range{first, last};
+    scan_between(table, only, &range, take);
+  }
+
+ private:
+  // The whole table, or the rows numbered range[0] to range[1].
+  void scan_between(const TableInfo& table, const KeyPrefix* only,
+                    const std::array<std::int64_t, 2>* range, const RowSink& take) {
     check_open();
     std::vector<std::size_t> keys;
     for (const auto& k : table.key_columns)
@@ -270,14 +285,19 @@ class SqliteBackend final : public Backend {
                           caseless_ascii(only->folded_prefix);
     if (narrowed) {
       const std::string column = quote_identifier(table.columns[keys[only->part]].name);
-      sql += " WHERE substr(" + column + ", 1, ?1) = ?2 OR typeof(" + column +
-             ") NOT IN ('text', 'integer')";
+      sql += " WHERE (substr(" + column + ", 1, ?1) = ?2 OR typeof(" + column +
+             ") NOT IN ('text', 'integer'))";
     }
+    if (range) sql += narrowed ? " AND rowid BETWEEN ?3 AND ?4" : " WHERE rowid BETWEEN ?3 AND ?4";
     sql += " ORDER BY rowid";
     Statement s(db_, sql, label());
     if (narrowed) {
       sqlite3_bind_int64(s.get(), 1, static_cast<sqlite3_int64>(only->folded_prefix.size()));
       bind_text(s.get(), 2, only->folded_prefix);
+    }
+    if (range) {
+      sqlite3_bind_int64(s.get(), 3, (*range)[0]);
+      sqlite3_bind_int64(s.get(), 4, (*range)[1]);
     }
     const std::size_t n = table.columns.size();
     std::vector<std::string> values(n);
@@ -304,6 +324,7 @@ class SqliteBackend final : public Backend {
     if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
   }
 
+ public:
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
              std::string& out) override {
     check_open();
