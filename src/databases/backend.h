@@ -35,10 +35,12 @@ class Backend {
   // The strings passed are reused from row to row (a table of 300,000 rows would
   // otherwise allocate millions of them).
   virtual void scan(const TableInfo& table, const KeyPrefix* only, const RowSink& take) = 0;
-  // Whether the engine can read the rows stored between two row numbers without those
-  // before them (scan_rows then gives the rows numbered first to last, both included,
-  // in storage order); the row numbers run to about row_estimate.
-  virtual bool scans_row_ranges() const { return false; }
+  // Where the engine numbers the places of rows in storage order and can read those
+  // between two numbers without the ones before (SQLite: the rowid; Access: the data
+  // page), the largest number it has now; 0 otherwise. Rows stored later may go past it.
+  virtual std::int64_t row_places_end(const TableInfo&) { return 0; }
+  // The rows whose places are first to last, both included, in storage order: a scan
+  // cut in consecutive ranges gives, range after range, what scan gives.
   virtual void scan_rows(const TableInfo& table, const KeyPrefix* only, std::int64_t first,
                          std::int64_t last, const RowSink& take);
   // One long column of the row at `locator`, into `out` (its buffer reused).

@@ -383,13 +383,13 @@ struct RowsReadAhead::Result {
   std::atomic<bool> stop{false};
   std::unique_ptr<LoadedRows> rows;  // null when the reading failed or was stopped
 
-  // An engine that reads ranges of row numbers has the table read in kRanges ranges:
+  // An engine that reads ranges of row places has the table read in kRanges ranges:
   // the thread takes them from the first on, and a reader that comes to wait for the
   // rows takes them from the last back, on an opening of its own, until they meet.
   static constexpr int kRanges = 16;
   std::mutex mutex;
   bool ranged = false;          // set before either side takes a range
-  std::int64_t range_size = 0;  // row numbers per range
+  std::int64_t range_size = 0;  // places per range
   int next_low = 0;             // the thread's next range
   int next_high = kRanges - 1;  // the waiting reader's next range
   bool helped = false;          // the waiting reader took at least one range
@@ -424,15 +424,16 @@ std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, 
       r->info = t->info();
       Backend& backend = *t->backend_;
       std::unique_ptr<LoadedRows> rows;
-      const std::size_t estimate = backend.scans_row_ranges() ? backend.row_estimate(r->info) : 0;
-      if (estimate >= kSmallestRanged) {
+      const std::size_t estimate = backend.row_estimate(r->info);
+      const std::int64_t places = estimate >= kSmallestRanged ? backend.row_places_end(r->info) : 0;
+      if (places > 0) {
         rows = std::make_unique<LoadedRows>();
         rows->columns = r->info.columns.size();
         rows->key_columns = key_indexes(r->info);
         rows->reserve_rows(estimate);
         {
           std::lock_guard<std::mutex> lock(r->mutex);
-          r->range_size = static_cast<std::int64_t>(estimate / Result::kRanges) + 1;
+          r->range_size = places / Result::kRanges + 1;
           r->ranged = true;
         }
         for (;;) {

@@ -143,9 +143,9 @@ class Table {
 // its own from a second opening of the file, while the program does other work: a month
 // of attendance takes a tenth of a second to load. Whatever goes wrong there is let go:
 // the table then reads itself, and meets the error where it always did. Where the
-// engine reads ranges of row numbers (SQLite), a big table is read range by range, and
-// the table that comes to take the rows before they are all in reads the last ranges
-// itself, on an opening of its own, instead of waiting idle.
+// engine reads the rows between two places (SQLite rowids, Access data pages), a big table is read
+// range by range, and the table that comes to take the rows before they are all in reads the last
+// ranges itself, on an opening of its own, instead of waiting idle.
 class RowsReadAhead {
  public:
   // `seek_parts`: how many key parts the table's seeks will give, so that the thread
@@ -158,7 +158,7 @@ class RowsReadAhead {
   // Until the rows are read, or the reading has given up.
   void wait();
   // Whether the load that came to take the rows read some of them itself, while the
-  // thread read the others (tables read in ranges of row numbers only).
+  // thread read the others (big tables of engines that read ranges of places only).
   bool shared_with_taker() const;
   RowsReadAhead& operator=(const RowsReadAhead&) = delete;
 

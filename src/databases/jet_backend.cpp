@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -143,6 +144,12 @@ bool is_long_type(int type) {
   return type == MDB_MEMO || type == MDB_OLE;
 }
 
+// Data pages first to last; the whole table by default.
+struct PageRange {
+  std::int64_t first = std::numeric_limits<std::int64_t>::min();
+  std::int64_t last = std::numeric_limits<std::int64_t>::max();
+};
+
 class JetBackend final : public Backend {
  public:
   JetBackend(const std::filesystem::path& file, std::string label)
@@ -211,6 +218,15 @@ class JetBackend final : public Backend {
     walk(table, only, take, false);
   }
 
+  // Places are page numbers: the usage map lists a table's data pages in increasing
+  // order, and the walk can start after any page without reading those before.
+  std::int64_t row_places_end(const TableInfo&) override { return pages_.page_count(); }
+
+  void scan_rows(const TableInfo& table, const KeyPrefix* only, std::int64_t first,
+                 std::int64_t last, const RowSink& take) override {
+    walk(table, only, take, false, PageRange{first, last});
+  }
+
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
              std::string& out) override {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
@@ -252,7 +268,8 @@ class JetBackend final : public Backend {
   // here, straight from the page (text to Windows-1252); libmdb converts the other
   // types (numbers), which are bound to its buffers.
   // Rows `only` refuses cost their key columns only.
-  void walk(const TableInfo& table, const KeyPrefix* only, const RowSink& take, bool with_long) {
+  void walk(const TableInfo& table, const KeyPrefix* only, const RowSink& take, bool with_long,
+            PageRange pages = {}) {
     MdbTableDef* def = table_def(table.name);
     CLocaleScope c;
     QuietStderr quiet;
@@ -275,7 +292,7 @@ class JetBackend final : public Backend {
         from_mdb_into(buf.text(i), out);
       }
     };
-    each_row(def, libmdb_converts, [&](int row) {
+    each_row(def, libmdb_converts, pages, [&](int row) {
       const std::uint64_t where =
           static_cast<std::uint64_t>(def->cur_phys_pg) << 16 | static_cast<unsigned>(row);
       if (only) {
@@ -335,8 +352,27 @@ class JetBackend final : public Backend {
   // `at` gets each live row, cracked. libmdb's row fetch (which cracks every row a
   // second time) runs only when bound columns need its conversion.
   void each_row(MdbTableDef* def, bool libmdb_converts, const std::function<void(int)>& at) {
+    each_row(def, libmdb_converts, PageRange{}, at);
+  }
+  void each_row(MdbTableDef* def, bool libmdb_converts, PageRange pages,
+                const std::function<void(int)>& at) {
     mdb_rewind_table(def);
+    const bool part = pages.first != PageRange{}.first || pages.last != PageRange{}.last;
+    // The walk goes on from the page after the current one.
+    if (pages.first > 1)
+      def->cur_phys_pg = static_cast<guint32>(
+          std::min<std::int64_t>(pages.first - 1, std::numeric_limits<guint32>::max()));
+    std::int64_t previous = -1;
     while (mdb_read_next_dpg(def)) {
+      const auto page = static_cast<std::int64_t>(def->cur_phys_pg);
+      if (part) {
+        // A part relies on the pages coming in increasing order: anything else would
+        // make it miss rows, and the caller reads the whole table instead.
+        if (page <= previous) raise_error(kErrDbUnrecognised, label() + ": pagine fuori ordine");
+        previous = page;
+        if (page < pages.first) continue;
+        if (page > pages.last) break;
+      }
       const int rows = mdb_get_int16(mdb_->pg_buf, mdb_->fmt->row_count_offset);
       for (int row = 0; row < rows; ++row) {
         if (libmdb_converts && !mdb_read_row(def, static_cast<unsigned>(row))) continue;

@@ -256,8 +256,10 @@ class SqliteBackend final : public Backend {
     scan_between(table, only, nullptr, take);
   }
 
-  // Row numbers are the engine's own rowid: a range of them is found in its tree.
-  bool scans_row_ranges() const override { return true; }
+  // Places are the engine's own rowid: a range of them is found in its tree.
+  std::int64_t row_places_end(const TableInfo& table) override {
+    return static_cast<std::int64_t>(row_estimate(table));
+  }
   void scan_rows(const TableInfo& table, const KeyPrefix* only, std::int64_t first,
                  std::int64_t last, const RowSink& take) override {
     const std::array<std::int64_t, 2> range{first, last};

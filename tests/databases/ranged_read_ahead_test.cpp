@@ -27,50 +27,42 @@ std::string day(const char* month, int d) {
   return std::string(month) + (d < 10 ? "0" : "") + std::to_string(d);
 }
 
-// Two months of 31 days for each employee, the months' rows mixed, row numbers from
-// 1 on; two rows numbered outside: one below zero, one past the others.
-void write_presence(const std::filesystem::path& file) {
+// Two months of 31 days for each employee, the months' rows mixed; the same key but for
+// case twice, far apart (the seek finds the one stored first). On SQLite, two rows
+// more numbered outside the others: one below zero, one past them.
+void write_presence(DbKind kind, const std::filesystem::path& file) {
+  constexpr std::size_t kFirstOfKey = 40'000;
+  constexpr std::size_t kSecondOfKey = 60'000;
+  FixtureTable t{"PRESENZE",
+                 {{"PRES_0", ColumnType::Text, 10},
+                  {"PRES_1", ColumnType::Text, 8},
+                  {"PRES_3", ColumnType::Text, 5}},
+                 {"PRES_0", "PRES_1"}};
+  t.generated_rows = static_cast<std::size_t>(kEmployees) * 62;
+  t.generate = [](std::size_t i, FixtureRow& row) {
+    const int e = static_cast<int>(i / 62);
+    const int d = static_cast<int>(i % 62 / 2) + 1;
+    if (i == kFirstOfKey) {
+      row = {"00999ABC99", "20240303", "3:33"};
+    } else if (i == kSecondOfKey) {
+      row = {"00999abc99", "20240303", "6:66"};
+    } else if (i % 2 == 0) {
+      row = {employee(e), day("202403", d), std::to_string(e % 9) + ":" + std::to_string(d)};
+    } else {
+      row = {employee(e), day("202404", d), "1:00"};
+    }
+  };
+  write_database(kind, file, {t});
+  if (kind != DbKind::Sqlite) return;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE PRESENZE (PRES_0 VARCHAR(10), PRES_1 VARCHAR(8), "
-                         "PRES_3 VARCHAR(5), PRIMARY KEY (PRES_0, PRES_1)); BEGIN",
+                         "INSERT INTO PRESENZE (rowid, PRES_0, PRES_1, PRES_3) VALUES "
+                         "(-7, '0099999999', '20240301', '7:07'), "
+                         "((SELECT max(rowid) FROM PRESENZE) + 1000, '0099999998', '20240302', "
+                         "'9:09')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(
-                db, "INSERT INTO PRESENZE (rowid, PRES_0, PRES_1, PRES_3) VALUES (?1, ?2, ?3, ?4)",
-                -1, &insert, nullptr),
-            SQLITE_OK);
-  long long rowid = 0;
-  auto add = [&](long long id, const std::string& who, const std::string& when,
-                 const std::string& hours) {
-    sqlite3_bind_int64(insert, 1, id);
-    sqlite3_bind_text(insert, 2, who.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, when.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 4, hours.c_str(), -1, SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  };
-  // The same key but for case, twice, far apart: the seek finds the one stored first.
-  constexpr long long kFirstOfKey = 40'000;
-  constexpr long long kSecondOfKey = 60'000;
-  auto next = [&] {
-    ++rowid;
-    if (rowid == kFirstOfKey || rowid == kSecondOfKey) ++rowid;
-    return rowid;
-  };
-  for (int e = 0; e < kEmployees; ++e)
-    for (int d = 1; d <= 31; ++d) {
-      add(next(), employee(e), day("202403", d), std::to_string(e % 9) + ":" + std::to_string(d));
-      add(next(), employee(e), day("202404", d), "1:00");
-    }
-  add(-7, "0099999999", "20240301", "7:07");
-  add(rowid + 1000, "0099999998", "20240302", "9:09");
-  add(kFirstOfKey, "00999ABC99", "20240303", "3:33");
-  add(kSecondOfKey, "00999abc99", "20240303", "6:66");
-  sqlite3_finalize(insert);
-  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
 
@@ -99,10 +91,12 @@ std::string first_difference(const std::vector<std::string>& got,
   return "";
 }
 
-TEST(RangedReadAhead, TheSameRowsWhoeverReadsTheRanges) {
+class RangedReadAhead : public ::testing::TestWithParam<DbKind> {};
+
+TEST_P(RangedReadAhead, TheSameRowsWhoeverReadsTheRanges) {
   ScratchDir dir;
   const auto file = dir.path() / "VDPRES.MDB";
-  write_presence(file);
+  write_presence(GetParam(), file);
   auto db = db::Database::open(file);
   auto plain = db->open_table("PRESENZE");
   plain->restrict_key(1, "202403");
@@ -129,6 +123,9 @@ TEST(RangedReadAhead, TheSameRowsWhoeverReadsTheRanges) {
   }
   EXPECT_TRUE(shared);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RangedReadAhead, ::testing::Values(DbKind::Jet, DbKind::Sqlite),
+                         [](const auto& p) { return std::string(kind_name(p.param)); });
 
 }  // namespace
 }  // namespace mbc::test
