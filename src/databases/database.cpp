@@ -291,12 +291,18 @@ struct Stopped {};
 // Tables with fewer rows are read in one pass: ranges would not pay for themselves.
 constexpr std::size_t kSmallestRanged = 50'000;
 
-std::unique_ptr<LoadedRows> load_rows(Backend& backend, const TableInfo& info,
-                                      const KeyPrefix* only,
-                                      const std::atomic<bool>* stop = nullptr) {
+// No rows yet, shaped for the table's columns and key.
+std::unique_ptr<LoadedRows> empty_rows(const TableInfo& info) {
   auto rows = std::make_unique<LoadedRows>();
   rows->columns = info.columns.size();
   rows->key_columns = key_indexes(info);
+  return rows;
+}
+
+std::unique_ptr<LoadedRows> load_rows(Backend& backend, const TableInfo& info,
+                                      const KeyPrefix* only,
+                                      const std::atomic<bool>* stop = nullptr) {
+  auto rows = empty_rows(info);
   rows->reserve_rows(backend.row_estimate(info));
   backend.scan(info, only, [&](const std::vector<std::string>& values, std::uint64_t where) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
@@ -427,9 +433,7 @@ std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, 
       const std::size_t estimate = backend.row_estimate(r->info);
       const std::int64_t places = estimate >= kSmallestRanged ? backend.row_places_end(r->info) : 0;
       if (places > 0) {
-        rows = std::make_unique<LoadedRows>();
-        rows->columns = r->info.columns.size();
-        rows->key_columns = key_indexes(r->info);
+        rows = empty_rows(r->info);
         rows->reserve_rows(estimate);
         {
           std::lock_guard<std::mutex> lock(r->mutex);
@@ -503,9 +507,7 @@ bool RowsReadAhead::help(Result& r) {
         range = r.next_high--;
         r.helped = true;
       }
-      auto part = std::make_unique<LoadedRows>();
-      part->columns = r.info.columns.size();
-      part->key_columns = key_indexes(r.info);
+      auto part = empty_rows(r.info);
       load_row_range(*t->backend_, r.info, &r.only, r.range_first(range), r.range_last(range),
                      r.stop, *part);
       r.taken[static_cast<std::size_t>(range)] = std::move(part);
