@@ -16,6 +16,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/read_at.h"
 #include "foundation/records_read_ahead.h"
 #include "foundation/runtime.h"
 
@@ -237,18 +238,7 @@ std::size_t read_at(std::FILE* f, char* data, std::size_t size, long long offset
   if (size > 0 && _fseeki64(f, offset, SEEK_SET) == 0) got = std::fread(data, 1, size, f);
   std::clearerr(f);
 #else
-  const int fd = ::fileno(f);
-  while (got < size) {
-    const ssize_t n =
-        ::pread(fd, data + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  got = read_fully_at(::fileno(f), data, size, offset);
 #endif
   return got;
 }

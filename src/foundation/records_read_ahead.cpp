@@ -1,7 +1,8 @@
 #include "foundation/records_read_ahead.h"
 
-#include <cerrno>
 #include <utility>
+
+#include "foundation/read_at.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -62,20 +63,11 @@ void RecordsReadAhead::read_all() {
       const long number = numbers_[at];
       if (number < 1) continue;  // not read: the run's own read says what is wrong
       r.bytes.resize(size);
-      const off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(length_);
+      // Short at the end of the file, as the run's own read; a failed read ends the
+      // reading ahead, and the run meets the failure itself.
       bool failed = false;
-      while (r.read < size) {
-        const ssize_t n = ::pread(descriptor_, r.bytes.data() + r.read, size - r.read,
-                                  offset + static_cast<off_t>(r.read));
-        if (n > 0) {
-          r.read += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-          continue;
-        } else {
-          failed = n < 0;  // 0 is the end of the file: a short record, as the run reads it
-          break;
-        }
-      }
+      r.read = read_fully_at(descriptor_, r.bytes.data(), size,
+                             static_cast<long long>(number - 1) * length_, &failed);
       if (failed || !queue_.push(std::move(r))) break;
     }
   } catch (...) {
