@@ -218,7 +218,8 @@ class CliHost : public ExportWindowHost {
     info.archives = ctx.rt.settings.PERCORSOARCHIVI;
     info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;
     window.Form_Unload();
-    list = ctx.elenco;
+    // Nothing reads the run's list after its window: taken, not copied.
+    list = std::move(ctx.elenco);
     return true;
   }
 

@@ -394,11 +394,12 @@ struct RowsReadAhead::Result {
   // rows takes them from the last back, on an opening of its own, until they meet.
   static constexpr int kRanges = 16;
   std::mutex mutex;
-  bool ranged = false;          // set before either side takes a range
-  std::int64_t range_size = 0;  // places per range
-  int next_low = 0;             // the thread's next range
-  int next_high = kRanges - 1;  // the waiting reader's next range
-  bool helped = false;          // the waiting reader took at least one range
+  bool ranged = false;             // set before either side takes a range
+  std::int64_t range_size = 0;     // places per range
+  std::size_t rows_per_range = 0;  // the table's row estimate over kRanges, for sizing
+  int next_low = 0;                // the thread's next range
+  int next_high = kRanges - 1;     // the waiting reader's next range
+  bool helped = false;             // the waiting reader took at least one range
   std::array<std::unique_ptr<LoadedRows>, kRanges> taken;  // the waiting reader's
 
   std::int64_t range_first(int r) const {
@@ -438,6 +439,7 @@ std::shared_ptr<RowsReadAhead> RowsReadAhead::start(std::filesystem::path file, 
         {
           std::lock_guard<std::mutex> lock(r->mutex);
           r->range_size = places / Result::kRanges + 1;
+          r->rows_per_range = estimate / Result::kRanges + 1;
           r->ranged = true;
         }
         for (;;) {
@@ -508,6 +510,9 @@ bool RowsReadAhead::help(Result& r) {
         r.helped = true;
       }
       auto part = empty_rows(r.info);
+      // Sized at once, with room for a range fuller than the others: growing by
+      // doubling would touch new pages at every step.
+      part->reserve_rows(r.rows_per_range + r.rows_per_range / 4);
       load_row_range(*t->backend_, r.info, &r.only, r.range_first(range), r.range_last(range),
                      r.stop, *part);
       r.taken[static_cast<std::size_t>(range)] = std::move(part);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include "databases/large_pages.h"
 
 namespace mbc::db {
 
@@ -21,12 +21,13 @@ namespace {
 // pages of a stored record and of the next one mostly fall in the same few blocks.
 constexpr std::int64_t kBlock = 64 * 1024;
 constexpr std::size_t kBlocks = 64;
+constexpr std::size_t kCacheBytes = kBlocks * static_cast<std::size_t>(kBlock);
 
 struct Block {
   std::int64_t number = -1;
   std::uint64_t used = 0;  // for replacing the least recently used
   std::size_t length = 0;
-  std::vector<char> bytes;
+  char* bytes = nullptr;  // in the source's cache
 };
 
 struct PageSource {
@@ -35,9 +36,14 @@ struct PageSource {
   std::int64_t position = 0;
   std::uint64_t clock = 0;
   std::array<Block, kBlocks> blocks;
+  // The blocks' bytes, one mapping in large pages taken at the first read: 4 KiB pages
+  // would be a thousand page faults for each opening of a large file, each costing
+  // microseconds on a virtual machine. A block is read into before it is read from.
+  char* cache = nullptr;
 
   ~PageSource() {
     if (fd >= 0) ::close(fd);
+    free_large(cache, kCacheBytes);
   }
 
   // The block holding `number`, read when it is not held; null on a read error.
@@ -50,10 +56,16 @@ struct PageSource {
       }
       if (b.used < oldest->used) oldest = &b;
     }
-    oldest->bytes.resize(static_cast<std::size_t>(kBlock));
+    if (cache == nullptr) {
+      cache = static_cast<char*>(allocate_large(kCacheBytes));
+      if (cache == nullptr) return nullptr;
+      for (std::size_t i = 0; i < kBlocks; ++i)
+        blocks[i].bytes = cache + i * static_cast<std::size_t>(kBlock);
+    }
+    constexpr auto kWanted = static_cast<std::size_t>(kBlock);
     std::size_t got = 0;
-    while (got < oldest->bytes.size()) {
-      const ssize_t n = ::pread(fd, oldest->bytes.data() + got, oldest->bytes.size() - got,
+    while (got < kWanted) {
+      const ssize_t n = ::pread(fd, oldest->bytes + got, kWanted - got,
                                 number * kBlock + static_cast<std::int64_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -79,7 +91,7 @@ ssize_t read_pages(void* cookie, char* out, std::size_t wanted) {
     const auto at = static_cast<std::size_t>(s->position % kBlock);
     if (at >= b->length) break;  // the file ended early (it shrank after it was opened)
     const std::size_t n = std::min(wanted - done, b->length - at);
-    std::memcpy(out + done, b->bytes.data() + at, n);
+    std::memcpy(out + done, b->bytes + at, n);
     done += n;
     s->position += static_cast<std::int64_t>(n);
   }

@@ -288,6 +288,16 @@ bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t p
   return true;
 }
 
+long records_in_file(Runtime& rt, int n) {
+  const FileSlot& s = rt.files.slot(n);
+  if (s.handle == nullptr || s.text || s.length < 1) return 0;
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(std::filesystem::path(s.path), ec);
+  if (ec) return 0;
+  return static_cast<long>(std::min<std::uintmax_t>(bytes / static_cast<std::uintmax_t>(s.length),
+                                                    std::uintmax_t{1} << 20));
+}
+
 std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n,
                                                      std::vector<long> numbers) {
 #ifdef _WIN32

@@ -82,6 +82,10 @@ bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t p
 // The records `numbers` of file n (open) read ahead, in that order, through a second
 // descriptor of its handle; null where the system offers none.
 std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n, std::vector<long> numbers);
+// How many whole records file n (open) holds now; 0 when the system cannot say. A
+// guess for sizing what is built from it: the file is read record by record all the
+// same.
+long records_in_file(Runtime& rt, int n);
 // The entry LEGGIREC puts on the procedure trace, for a record the run takes from what it
 // read before instead of reading it again: the error report lists the same steps.
 void trace_record_read(Runtime& rt, int n, long r);

@@ -1,5 +1,7 @@
 #include "payslip/extraction.h"
 
+#include <algorithm>
+
 #include "foundation/archive_files.h"
 #include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
@@ -50,6 +52,9 @@ bool LibLeggiEstrazione(RunContext& ctx, bool& /*from_extraction*/) {
   FAIOPEN(rt, archive::kCompanies);
   FAIOPEN(rt, archive::kExtraction);
   FAIOPEN(rt, archive::kEmployees);
+  // Sized once: ten thousand entries copied at every doubling cost more than reading them.
+  ctx.elenco.entries.reserve(static_cast<std::size_t>(records_in_file(rt, archive::kExtraction)) +
+                             1);
   double previous_company = 0;
   bool company_missing = false;
   for (double counter = 1;; ++counter) {
@@ -143,11 +148,12 @@ bool SpuntaEstrazione(RunContext& ctx) {
     set_divisor(ctx);
     if (left_out_by_record(rt)) e.Ditta = 0;
   }
-  std::vector<EntryEstrazione> kept;
-  for (long i = 1; i <= ctx.elenco.upper_bound(); ++i)
-    if (ctx.elenco[i].Ditta != 0) kept.push_back(std::move(ctx.elenco[i]));
-  ctx.elenco.reset();
-  for (auto& e : kept) ctx.elenco.entries.push_back(std::move(e));
+  // The entries left out go; the others keep their order, in place.
+  auto& entries = ctx.elenco.entries;
+  entries.erase(std::remove_if(entries.begin() + 1, entries.end(),
+                               [](const EntryEstrazione& e) { return e.Ditta == 0; }),
+                entries.end());
+  entries[0] = EntryEstrazione{};
   return true;
 }
 

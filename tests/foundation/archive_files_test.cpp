@@ -64,6 +64,16 @@ TEST_F(ArchiveFilesTest, PartialLastRecordIsFilledWithBlanks) {
   EXPECT_EQ(rt.files.buffer(4), "KLM       ");
 }
 
+TEST_F(ArchiveFilesTest, RecordsInFileCountsWholeRecordsOfAnOpenArchive) {
+  inst.declare_file(4, "CORTO.DAT", 10);
+  std::ofstream(inst.archives() / "CORTO.DAT", std::ios::binary) << "ABCDEFGHIJKLM";
+  EXPECT_EQ(records_in_file(rt, 4), 0);  // not open
+  FAIOPEN(rt, 4);
+  EXPECT_EQ(records_in_file(rt, 4), 1);  // the short second record does not count
+  std::ofstream(inst.archives() / "CORTO.DAT", std::ios::binary | std::ios::app) << "1234567";
+  EXPECT_EQ(records_in_file(rt, 4), 2);  // what the file holds now
+}
+
 // Records read ahead in the run's order give what the run's own reads give: the record
 // asked at its position, a short last record, one past the end; a position skipped, or a
 // record other than the one listed, is read by the run itself.
