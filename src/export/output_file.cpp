@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 
 #include "foundation/cp1252.h"
@@ -26,6 +27,13 @@ std::string reason(int errnum) {
 // The stream's buffer, where rows go through the stream: more than the longest rows (a
 // summary of 500 body lines is some 20 KB).
 constexpr std::size_t kRowBuffer = 256 * 1024;
+#endif
+
+#if defined(__linux__)
+// The rows kept back are written once they reach this size; the space is reserved a
+// step at a time.
+constexpr std::size_t kKeptRows = 64 * 1024;
+constexpr long kReserveStep = 1L << 20;
 #endif
 
 // Names tried before a folder full of names taken counts as a failed step.
@@ -77,6 +85,25 @@ bool write_row(std::FILE* f, std::string_view line) {
 #endif
 }
 
+// `bytes` as they are, written as write_row writes a line.
+bool write_bytes(std::FILE* f, std::string_view bytes) {
+#ifdef _WIN32
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+#else
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(::fileno(f), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+#endif
+}
+
 }  // namespace
 
 OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
@@ -122,6 +149,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::discard() {
+  kept_rows_.clear();
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   // Only the files this object created: never a name someone else holds.
@@ -145,26 +173,67 @@ void OutputFile::retry_or_abandon(const fs::path& file, const std::string& what)
   throw ProgramEnd{1, {}};
 }
 
+bool OutputFile::reserved_up_to(long end) {
+#if defined(__linux__)
+  if (row_by_row_) return false;
+  if (end <= reserved_to_) return true;
+  const long to = (end + kReserveStep - 1) / kReserveStep * kReserveStep;
+  // The file's size grows with the reservation; commit() cuts it back to the rows.
+  if (::fallocate(::fileno(file_), 0, reserved_to_, to - reserved_to_) == 0) {
+    reserved_to_ = to;
+    return true;
+  }
+#else
+  (void)end;
+#endif
+  row_by_row_ = true;
+  return false;
+}
+
+void OutputFile::write_kept_rows() {
+  if (kept_rows_.empty()) return;
+  write_at_end(kept_rows_, false);
+  kept_rows_.clear();
+}
+
 void OutputFile::write_line(std::string_view line) {
+#if defined(__linux__)
+  const long end = written_bytes_ + static_cast<long>(kept_rows_.size() + line.size()) + 2;
+  if (reserved_up_to(end)) {
+    kept_rows_.append(line);
+    kept_rows_.append("\r\n");
+    ++lines_;
+    if (kept_rows_.size() >= kKeptRows) write_kept_rows();
+    return;
+  }
+  // From here on row by row: the rows kept back go first, in their order.
+  write_kept_rows();
+#endif
+  write_at_end(line, true);
+  ++lines_;
+}
+
+void OutputFile::write_at_end(std::string_view bytes, bool is_line) {
   for (;;) {
-    // The file is written from its start, one line after the other: where this line
+    // The file is written from its start, one part after the other: where this part
     // begins is known without asking the system.
     const long start = written_bytes_;
     errno = 0;
-    const bool ok = write_row(file_, line);
+    // A line goes with its CR LF; kept rows have theirs.
+    const bool ok = is_line ? write_row(file_, bytes) : write_bytes(file_, bytes);
     if (ok) {
-      ++lines_;
-      written_bytes_ += static_cast<long>(line.size()) + 2;
+      written_bytes_ += static_cast<long>(bytes.size()) + (is_line ? 2 : 0);
       start_writeback();
       return;
     }
     const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";
-    // Back to where the line began, so that a retry writes it once.
+    // Back to where the part began, so that a retry writes it once.
     std::clearerr(file_);
     if (start >= 0) {
       std::fseek(file_, start, SEEK_SET);
       if (::ftruncate(::fileno(file_), start) != 0) { /* the retry overwrites it anyway */
       }
+      reserved_to_ = std::min(reserved_to_, start);
     }
     retry_or_abandon(why);
   }
@@ -241,9 +310,14 @@ void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_p
 }
 
 void OutputFile::commit() {
+  write_kept_rows();
   for (;;) {
     errno = 0;
-    if (std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0) break;
+    // The space reserved past the rows goes before the file is synced.
+    if (reserved_to_ > written_bytes_ && ::ftruncate(::fileno(file_), written_bytes_) == 0)
+      reserved_to_ = written_bytes_;
+    if (reserved_to_ <= written_bytes_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0)
+      break;
     const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";
     std::clearerr(file_);
     retry_or_abandon(why);

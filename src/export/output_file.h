@@ -58,6 +58,13 @@ class OutputFile {
                               int& error);
   void make_workbook();
   void start_writeback();
+  // Whether the file's space up to `end` is reserved, reserving more when needed.
+  bool reserved_up_to(long end);
+  // Writes the rows kept back; a failed write asks as a failed line does.
+  void write_kept_rows();
+  // Writes `bytes` where the file's written part ends, asking on failure until it is
+  // written whole or the run is abandoned.
+  void write_at_end(std::string_view bytes, bool is_line);
   void rename_into_place(const std::filesystem::path& temp,
                          const std::filesystem::path& final_path);
 
@@ -72,7 +79,15 @@ class OutputFile {
   std::filesystem::path book_temp_;
   std::vector<std::filesystem::path> written_;
   long lines_ = 0;
-  long written_bytes_ = 0;   // of the lines written whole
+  long written_bytes_ = 0;  // of the lines written whole
+  // Rows are kept back and written some tens of kilobytes at a time where the file's
+  // space is reserved ahead (a write there cannot fail for want of room, nor for the
+  // size limit): a write of each 4 KB row cost as much as making it. Where the system
+  // reserves nothing, or refuses, each row is written at once, so that a failure is
+  // asked at the row that meets it.
+  std::string kept_rows_;
+  long reserved_to_ = 0;     // the file's space is reserved up to here
+  bool row_by_row_ = false;  // a reservation failed or is not offered
   long writeback_from_ = 0;  // what the system was not yet asked to write out
   bool committed_ = false;
 };

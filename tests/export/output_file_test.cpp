@@ -207,5 +207,57 @@ TEST_F(OutputFileTest, ALineCutShortIsWrittenOnceOnRetry) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// Rows kept back to be written together: a size limit that falls past the first stretch
+// of the file reserved for them is still met at the row that crosses it, with every
+// row before it on disk when the question comes, and a retry writes each row once.
+// Run in a child process, whose limit it is.
+TEST_F(OutputFileTest, ALimitPastTheFirstStretchIsMetAtTheRowThatCrossesIt) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    constexpr long kLimit = (1L << 20) + 500;
+    constexpr long kRow = 1002;  // 1,000 characters and CR LF
+    const rlimit lim{kLimit, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    struct AtTheQuestion : test::FakeInteraction {
+      bool retry_write(std::string_view text, std::string_view title) override {
+        rows_asked = rows_given;
+        std::error_code ec;
+        bytes_on_disk = static_cast<long>(fs::file_size(file->temporary_path(), ec));
+        const rlimit more{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &more);
+        return FakeInteraction::retry_write(text, title);
+      }
+      OutputFile* file = nullptr;
+      long rows_given = 0, rows_asked = 0, bytes_on_disk = -1;
+    } child_ui;
+    child_ui.answers = {true};
+    std::string expected;
+    try {
+      OutputFile f(child_ui, dir / "CEDO009112026.TXT");
+      child_ui.file = &f;
+      for (long r = 1; r <= 1100; ++r) {
+        const std::string line(1000, static_cast<char>('a' + r % 26));
+        ++child_ui.rows_given;
+        f.write_line(line);
+        expected += line + "\r\n";
+      }
+      f.commit();
+    } catch (...) {
+      ::_exit(2);
+    }
+    const long crossing = kLimit / kRow + 1;  // the first row that does not fit whole
+    if (child_ui.shown.size() != 1) ::_exit(3);
+    if (child_ui.rows_asked != crossing) ::_exit(4);
+    if (child_ui.bytes_on_disk != (crossing - 1) * kRow) ::_exit(5);
+    ::_exit(read_file(dir / "CEDO009112026.TXT") == expected ? 0 : 6);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(entries(), 1u);
+}
+
 }  // namespace
 }  // namespace mbc
