@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
 #include "databases/large_pages.h"
 
 namespace mbc::db {

@@ -294,8 +294,9 @@ long records_in_file(Runtime& rt, int n) {
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(std::filesystem::path(s.path), ec);
   if (ec) return 0;
+  // A file far larger than any installation's is not taken at its word.
   return static_cast<long>(std::min<std::uintmax_t>(bytes / static_cast<std::uintmax_t>(s.length),
-                                                    std::uintmax_t{1} << 20));
+                                                    std::uintmax_t{1} << 17));
 }
 
 std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n,
