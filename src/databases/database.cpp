@@ -43,6 +43,15 @@ std::string hex_text(std::string_view bytes) {
   return out;
 }
 
+// A hint that the line holding `p` will soon be written.
+inline void prefetch_for_write(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  (void)p;
+#endif
+}
+
 // The rows of a table as read once: the values packed in one buffer, and per number
 // of key parts sought an open-addressing index from the folded key to the row. The
 // index holds row numbers and hashes only; keys are compared against the rows, so a
@@ -161,8 +170,21 @@ struct LoadedRows {
     auto& first = first_of_key[parts - 1];
     first.assign(size(), 0);
     const std::size_t mask = capacity - 1;
+    // The table is far larger than the caches: each row's slot is asked for a few rows
+    // ahead, so that its line is on its way when the row comes.
+    constexpr std::size_t kAhead = 8;
+    std::array<std::uint64_t, kAhead> ahead{};
+    for (std::size_t r = 0; r < std::min(kAhead, size()); ++r) {
+      ahead[r] = row_hash(r, parts);
+      prefetch_for_write(&slots[static_cast<std::size_t>(ahead[r]) & mask]);
+    }
     for (std::size_t r = 0; r < size(); ++r) {
-      const std::uint64_t h = row_hash(r, parts);
+      const std::uint64_t h = ahead[r % kAhead];
+      if (r + kAhead < size()) {
+        const std::uint64_t later = row_hash(r + kAhead, parts);
+        ahead[r % kAhead] = later;
+        prefetch_for_write(&slots[static_cast<std::size_t>(later) & mask]);
+      }
       const std::uint64_t tag = h & 0xFFFFFFFF00000000ULL;
       std::size_t i = static_cast<std::size_t>(h) & mask;
       bool duplicate = false;
