@@ -1,6 +1,7 @@
 #include "export/body_rows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,27 @@ void scrivi_gruppo(RowWriter& w, const RigaCorpo& riga, bool riepilogo) {
   importo(w, riga.Trattenute, 2);
 }
 
+// Whether two texts are the same: a summary compares every line's key with the line at
+// the same place in the row before, some 500 short texts a row, most of them equal;
+// eight bytes at a time here, without a call.
+bool same_text(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, q + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] != q[i]) return false;
+  return true;
+}
+
 // Lines of other keys that one run may hold before the oldest are let go.
 constexpr std::size_t kHeldKeys = 4096;
 
@@ -52,7 +74,8 @@ bool BodyLineTexts::same_values(const RigaCorpo& a, const RigaCorpo& b) {
   // Amounts bit for bit: the same bits always print the same text.
   auto eq = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
   return eq(a.Importo, b.Importo) && eq(a.Quantita, b.Quantita) && eq(a.Base, b.Base) &&
-         eq(a.Competenze, b.Competenze) && eq(a.Trattenute, b.Trattenute) && a.DataRif == b.DataRif;
+         eq(a.Competenze, b.Competenze) && eq(a.Trattenute, b.Trattenute) &&
+         same_text(a.DataRif, b.DataRif);
 }
 
 void BodyLineTexts::forget() {
@@ -77,13 +100,13 @@ const std::string& BodyLineTexts::text(std::size_t position, const RigaCorpo& ri
   }
   Held* held = nullptr;
   bool same_key = false;  // held->riga.Voce is known to equal riga.Voce
-  if (walked_ < previous_row_.size() && previous_row_[walked_]->riga.Voce == riga.Voce) {
+  if (walked_ < previous_row_.size() && same_text(previous_row_[walked_]->riga.Voce, riga.Voce)) {
     held = previous_row_[walked_++];
     same_key = true;
   } else {
     held = &by_key_[riga.Voce];
   }
-  if (held->text.empty() || (!same_key && held->riga.Voce != riga.Voce) ||
+  if (held->text.empty() || (!same_key && !same_text(held->riga.Voce, riga.Voce)) ||
       !same_values(held->riga, riga)) {
     held->riga = riga;
     held->text.clear();
