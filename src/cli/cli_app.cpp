@@ -211,16 +211,22 @@ class CliHost : public ExportWindowHost {
     try {
       completed = window.cmdSalvaCedo_Click();
     } catch (...) {
-      report = window.report;  // an abandoned run reports the files it wrote
+      // An abandoned run reports the files it wrote and the folders it worked in.
+      report = window.report;
+      note_folders(ctx);
       throw;
     }
     report = std::move(window.report);
-    info.archives = ctx.rt.settings.PERCORSOARCHIVI;
-    info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;
+    note_folders(ctx);
     window.Form_Unload();
     // Nothing reads the run's list after its window: taken, not copied.
     list = std::move(ctx.elenco);
     return true;
+  }
+
+  void note_folders(const RunContext& ctx) {
+    info.archives = ctx.rt.settings.PERCORSOARCHIVI;
+    info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;
   }
 
   bool ran = false;

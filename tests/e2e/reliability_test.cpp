@@ -220,7 +220,13 @@ std::vector<FaultCase> fault_cases() {
       .out_has = {"/CEDO001112026.TXT: 1 righe\n", "/CEDO002112026.TXT: 1 righe\n",
                   "  interrotto\n", "  resta CEDO003112026.TXT: di un'esecuzione precedente\n"},
       .check =
-          [](FaultRun& r, const test::ProcessResult&) {
+          [](FaultRun& r, const test::ProcessResult& p) {
+            // An interrupted run still names the folders it worked in.
+            EXPECT_TRUE(has(p.out, "  cartella degli archivi: " + r.archives().string() + "\n"))
+                << p.out;
+            EXPECT_TRUE(has(
+                p.out, "  cartella dei programmi: " + r.out_dir().parent_path().string() + "\n"))
+                << p.out;
             EXPECT_TRUE(read_file(r.out_dir() / "CEDO003112026.TXT") == "earlier run\r\n");
             EXPECT_FALSE(read_file(r.out_dir() / "CEDO001112026.TXT") == "earlier run\r\n");
             const std::string json = read_file(r.root / "REPORT");
