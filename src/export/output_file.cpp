@@ -55,17 +55,16 @@ fs::path open_file_path(std::FILE* f) {
   return fs::path("/proc/self/fd") / std::to_string(::fileno(f));
 }
 
-// `line` and its CR LF. On POSIX systems in one system call from where they lie (the
-// stream's buffer would only copy them once more), a write cut short going on where it
-// stopped. False with errno set when the system refuses.
-bool write_row(std::FILE* f, std::string_view line) {
+// `bytes` and then `ending` (a row's CR LF, or nothing). On POSIX systems in one system
+// call from where they lie (the stream's buffer would only copy them once more), a write
+// cut short going on where it stopped. False with errno set when the system refuses.
+bool write_parts(std::FILE* f, std::string_view bytes, std::string_view ending) {
 #ifdef _WIN32
-  return std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
-         std::fwrite("\r\n", 1, 2, f) == 2 && std::fflush(f) == 0;
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+         std::fwrite(ending.data(), 1, ending.size(), f) == ending.size() && std::fflush(f) == 0;
 #else
-  static constexpr char kLineEnd[] = "\r\n";
-  iovec parts[2] = {{const_cast<char*>(line.data()), line.size()},
-                    {const_cast<char*>(kLineEnd), 2}};
+  iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()},
+                    {const_cast<char*>(ending.data()), ending.size()}};
   std::size_t first = 0;
   while (first < 2) {
     const ssize_t n = ::writev(::fileno(f), parts + first, static_cast<int>(2 - first));
@@ -85,24 +84,7 @@ bool write_row(std::FILE* f, std::string_view line) {
 #endif
 }
 
-// `bytes` as they are, written as write_row writes a line.
-bool write_bytes(std::FILE* f, std::string_view bytes) {
-#ifdef _WIN32
-  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-#else
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(::fileno(f), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-#endif
-}
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
@@ -192,7 +174,7 @@ bool OutputFile::reserved_up_to(long end) {
 
 void OutputFile::write_kept_rows() {
   if (kept_rows_.empty()) return;
-  write_at_end(kept_rows_, false);
+  write_at_end(kept_rows_, {});
   kept_rows_.clear();
 }
 
@@ -201,7 +183,7 @@ void OutputFile::write_line(std::string_view line) {
   const long end = written_bytes_ + static_cast<long>(kept_rows_.size() + line.size()) + 2;
   if (reserved_up_to(end)) {
     kept_rows_.append(line);
-    kept_rows_.append("\r\n");
+    kept_rows_.append(kLineEnd);
     ++lines_;
     if (kept_rows_.size() >= kKeptRows) write_kept_rows();
     return;
@@ -209,20 +191,18 @@ void OutputFile::write_line(std::string_view line) {
   // From here on row by row: the rows kept back go first, in their order.
   write_kept_rows();
 #endif
-  write_at_end(line, true);
+  write_at_end(line, kLineEnd);
   ++lines_;
 }
 
-void OutputFile::write_at_end(std::string_view bytes, bool is_line) {
+void OutputFile::write_at_end(std::string_view bytes, std::string_view ending) {
   for (;;) {
     // The file is written from its start, one part after the other: where this part
     // begins is known without asking the system.
     const long start = written_bytes_;
     errno = 0;
-    // A line goes with its CR LF; kept rows have theirs.
-    const bool ok = is_line ? write_row(file_, bytes) : write_bytes(file_, bytes);
-    if (ok) {
-      written_bytes_ += static_cast<long>(bytes.size()) + (is_line ? 2 : 0);
+    if (write_parts(file_, bytes, ending)) {
+      written_bytes_ += static_cast<long>(bytes.size() + ending.size());
       start_writeback();
       return;
     }

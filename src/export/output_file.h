@@ -62,9 +62,9 @@ class OutputFile {
   bool reserved_up_to(long end);
   // Writes the rows kept back; a failed write asks as a failed line does.
   void write_kept_rows();
-  // Writes `bytes` where the file's written part ends, asking on failure until it is
-  // written whole or the run is abandoned.
-  void write_at_end(std::string_view bytes, bool is_line);
+  // Writes `bytes` and `ending` where the file's written part ends, asking on failure
+  // until they are written whole or the run is abandoned.
+  void write_at_end(std::string_view bytes, std::string_view ending);
   void rename_into_place(const std::filesystem::path& temp,
                          const std::filesystem::path& final_path);
 
