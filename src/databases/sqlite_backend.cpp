@@ -67,29 +67,33 @@ class Statement {
 };
 
 // Column i as Windows-1252 text into `out`, whose buffer is reused from row to row.
+// The column's value is looked up once: every sqlite3_column_* call would check the
+// statement and the column again (the connection is used by one thread only, which
+// is what reading the value itself asks).
 void column_text_into(sqlite3_stmt* stmt, int i, std::string& out) {
   out.clear();
-  switch (sqlite3_column_type(stmt, i)) {
+  sqlite3_value* value = sqlite3_column_value(stmt, i);
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
       std::array<char, 24> buf{};
       const auto r = std::to_chars(buf.data(), buf.data() + buf.size(),
-                                   static_cast<long long>(sqlite3_column_int64(stmt, i)));
+                                   static_cast<long long>(sqlite3_value_int64(value)));
       out.append(buf.data(), r.ptr);
       break;
     }
     case SQLITE_FLOAT:
-      out = number_text(sqlite3_column_double(stmt, i));
+      out = number_text(sqlite3_value_double(value));
       break;
     case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
       if (!p) break;
-      const std::string_view text(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+      const std::string_view text(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
       append_utf8_as_cp1252(out, text);
       break;
     }
     case SQLITE_BLOB: {
-      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-      if (p) out.append(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+      const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
+      if (p) out.append(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
       break;
     }
     default:
