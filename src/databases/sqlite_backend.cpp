@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <mutex>
 
 #include "databases/backend.h"
 #include "foundation/cp1252.h"
@@ -17,6 +18,16 @@ namespace mbc::db {
 namespace {
 
 int g_busy_timeout_ms = 10000;
+
+// The engine counts every allocation it makes under one lock for the whole process,
+// for memory statistics nothing here reads: two threads loading tables at once (the
+// attendance month and the stored payslips) waited on it for each row. Told before
+// the engine starts; where it has already started (another part of the process used
+// it first) the setting is refused and everything works as before.
+void configure_engine() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 std::string quote_identifier(std::string_view name) {
   std::string out = "\"";
@@ -124,6 +135,7 @@ void bind_text(sqlite3_stmt* stmt, int i, std::string_view cp1252) {
 class SqliteBackend final : public Backend {
  public:
   SqliteBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
+    configure_engine();
     // One connection per backend, used by one thread: its mutexes would only cost.
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
