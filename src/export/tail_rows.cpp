@@ -234,11 +234,14 @@ Periodo periodo_presenze(const std::string& mmaaaa) {
 
 class GrigliaPresenze {
  public:
+  // `testi`: whether the columns and the legend are wanted. A summary's row leaves the
+  // day groups empty; its grid only goes through the days for what they may report (a
+  // malformed time, a missing field), in the same order.
   GrigliaPresenze(Runtime& rt, PresenceDatabase& db, const Dipendente& dip, const Periodo& per,
-                  bool segni_presenza)
-      : rt_(rt), db_(db), dip_(dip), per_(per), segni_(segni_presenza) {}
+                  bool segni_presenza, bool testi)
+      : rt_(rt), db_(db), dip_(dip), per_(per), segni_(segni_presenza), testi_(testi) {}
 
-  // The 13 columns of day d, label first.
+  // The 13 columns of day d, label first (all empty when the texts are not wanted).
   std::array<std::string, kColonneGiorno> giorno(int d);
   const Legenda& legenda() const { return legenda_; }
 
@@ -253,6 +256,7 @@ class GrigliaPresenze {
   const Dipendente& dip_;
   const Periodo& per_;
   bool segni_;
+  bool testi_;
   Legenda legenda_;
   std::string data_;  // YYYYMMDD of the day sought, its buffer reused
   static constexpr std::size_t kCampiLetti = 12;
@@ -278,10 +282,12 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
     c[0] = " ";
     return c;
   }
-  const int settimana = (Weekday(d, per_.mese, per_.anno) + 5) % 7;  // Monday = 0
-  c[0] = due_cifre(d);
-  c[0] += ' ';
-  c[0] += kGiorniSettimana[static_cast<std::size_t>(settimana)];
+  if (testi_) {
+    const int settimana = (Weekday(d, per_.mese, per_.anno) + 5) % 7;  // Monday = 0
+    c[0] = due_cifre(d);
+    c[0] += ' ';
+    c[0] += kGiorniSettimana[static_cast<std::size_t>(settimana)];
+  }
 
   db::Table& presenze = db_.presenze();
   data_ = per_.aaaamm;
@@ -297,17 +303,28 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
   bool codici_vuoti = true;
   for (std::size_t k = 0; k < kCampiCodice.size(); ++k) {
     const std::string codice = campo(2 + 2 * k, kCampiCodice[k]);
-    c[2 + 2 * k] = codice;
     if (!codice.empty()) {
       codici_vuoti = false;
       db::Table& giustificativi = db_.giustificativi();
       if (giustificativi.seek({codice})) {
-        annota_giustificativo(legenda_, codice, Trim(giustificativi.field_view("GIUS_1")));
-        tipo = Trim(giustificativi.field_view("GIUS_2"));
+        if (testi_) {
+          annota_giustificativo(legenda_, codice, Trim(giustificativi.field_view("GIUS_1")));
+          tipo = Trim(giustificativi.field_view("GIUS_2"));
+        } else {
+          // Read for what reading them may report (a missing field; a code such as
+          // "9E999" overflows as the legend takes its value); the type only shapes
+          // the texts.
+          giustificativi.field_view("GIUS_1");
+          static_cast<void>(Val(codice));
+          giustificativi.field_view("GIUS_2");
+        }
       }
     }
     const std::string ore = campo(3 + 2 * k, kCampiOre[k]);
-    c[3 + 2 * k] = ore;
+    if (testi_) {
+      c[2 + 2 * k] = codice;
+      c[3 + 2 * k] = ore;
+    }
     const long m = minuti(ore);
     if (tipo == "P") {
       minuti_presenza += m;
@@ -334,6 +351,7 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
     stato = "R";
   }
 
+  if (!testi_) return c;
   const bool fisso = stato == "F" || stato == "R";
   if (!segni_) {
     if (!fisso) stato = pres3;
@@ -386,7 +404,7 @@ bool scrivi_righe_coda(RunContext& ctx, const ExportOptions& opts, PresenceDatab
     // Only this month's days are sought: the table keeps only them in memory.
     if (presenze.info().key_columns.size() >= 2) presenze.restrict_key(1, per.aaaamm);
 
-    GrigliaPresenze griglia(rt, presence, dip, per, opts.Chkmensilizzato);
+    GrigliaPresenze griglia(rt, presence, dip, per, opts.Chkmensilizzato, individuale);
     for (int d = 1; d <= per.giorni; ++d) {
       const auto colonne = griglia.giorno(d);
       if (individuale) {

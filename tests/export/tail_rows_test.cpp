@@ -417,6 +417,9 @@ TEST_P(AttendanceGrid, ShortMonthsKeepTheThirtyOneGroups) {
 
 TEST_P(AttendanceGrid, SummaryRowsLeaveTheGridEmpty) {
   EXPECT_EQ(grid(Employee{}, false, "03/2024", true), std::string(kDayColumns + 1, ';'));
+  // The days are still gone through: what they report, a summary reports too.
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, "ERRORE HH:MM 830");
 }
 
 TEST_P(AttendanceGrid, LegendListsTwentyEntriesByCodeValue) {
