@@ -1,5 +1,6 @@
 #include "cli/console_interaction.h"
 
+#include <chrono>
 #include <iostream>
 
 #include "foundation/cp1252.h"
@@ -75,6 +76,11 @@ bool ConsoleInteraction::retry_write(std::string_view text, std::string_view tit
 
 void ConsoleInteraction::progress(long done, long total, std::string_view company) {
   if (!stderr_is_terminal) return;
+  // Some ten redraws a second, the first and the last always: drawn for every employee,
+  // the count cost a terminal a third of the run.
+  const auto now = std::chrono::steady_clock::now();
+  if (progress_shown_ && done < total && now - progress_drawn_at_ < kProgressInterval) return;
+  progress_drawn_at_ = now;
   err_ << "\r" << done << "/" << total << "  " << cp1252_to_utf8(company) << "\x1b[K" << std::flush;
   progress_shown_ = true;
 }

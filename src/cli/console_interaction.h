@@ -3,6 +3,7 @@
 // "title: text" in UTF-8, questions answered by --yes or at a terminal prompt,
 // warnings counted, progress on a terminal only.
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -46,9 +47,12 @@ class ConsoleInteraction : public Interaction {
  private:
   std::string render(std::string_view text, std::string_view title) const;
 
+  static constexpr std::chrono::milliseconds kProgressInterval{100};
+
   std::ostream& err_;
   bool assume_yes_;
   bool progress_shown_ = false;
+  std::chrono::steady_clock::time_point progress_drawn_at_{};
   bool declined_ = false;
   std::vector<std::string> warnings_;
   std::vector<std::string> messages_;
