@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/console_interaction.h"
 #include "foundation/interaction.h"
