@@ -177,8 +177,14 @@ std::string due_cifre(int n) {
 // smaller ones, in the same order by value.
 using Legenda = std::map<double, std::pair<std::string, std::string>>;
 
-void annota_giustificativo(Legenda& legenda, const std::string& codice, std::string descrizione) {
-  const double valore = round_half_even(Val(codice));
+// The legend's place of a justification code: its value, rounded. A code such as
+// "9E999" overflows here, in a summary as in a payslip.
+double valore_giustificativo(const std::string& codice) {
+  return round_half_even(Val(codice));
+}
+
+void annota_giustificativo(Legenda& legenda, double valore, const std::string& codice,
+                           std::string descrizione) {
   if (!std::isfinite(valore)) return;
   legenda[valore] = {codice, std::move(descrizione)};
 }
@@ -307,16 +313,14 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
       codici_vuoti = false;
       db::Table& giustificativi = db_.giustificativi();
       if (giustificativi.seek({codice})) {
+        // Read, and the code's value taken, in a summary too: what they may report (a
+        // missing field, an overflow) is reported there as well.
+        std::string descrizione = Trim(giustificativi.field_view("GIUS_1"));
+        const double valore = valore_giustificativo(codice);
+        std::string tipo_letto = Trim(giustificativi.field_view("GIUS_2"));
         if (testi_) {
-          annota_giustificativo(legenda_, codice, Trim(giustificativi.field_view("GIUS_1")));
-          tipo = Trim(giustificativi.field_view("GIUS_2"));
-        } else {
-          // Read for what reading them may report (a missing field; a code such as
-          // "9E999" overflows as the legend takes its value); the type only shapes
-          // the texts.
-          giustificativi.field_view("GIUS_1");
-          static_cast<void>(Val(codice));
-          giustificativi.field_view("GIUS_2");
+          annota_giustificativo(legenda_, valore, codice, std::move(descrizione));
+          tipo = std::move(tipo_letto);
         }
       }
     }
