@@ -26,7 +26,9 @@ constexpr long kLarghezzaComuneNascita = 16;
 // value with exactly `decimali` decimals, no grouping. The whole value is written,
 // however many digits it has.
 std::string numero(const std::string& slot, int decimali) {
-  return Format(Val(slot), decimali == 4 ? "#########0.###0" : "#########0.####0");
+  static constexpr NumberMask kQuattro("#########0.###0");
+  static constexpr NumberMask kCinque("#########0.####0");
+  return FormatNumberText(slot, decimali == 4 ? kQuattro : kCinque);
 }
 
 // The summary's count text: the last non-zero count among employees, collaborators

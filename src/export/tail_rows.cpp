@@ -20,6 +20,7 @@ namespace mbc {
 namespace {
 
 constexpr std::string_view kMascheraImporto = "#########0.#0";
+constexpr NumberMask kImporto(kMascheraImporto);
 constexpr int kColonneGiorno = 13;
 constexpr int kVociLegenda = 20;  // four texts of five entries
 constexpr int kVociPerTesto = 5;
@@ -67,7 +68,11 @@ std::string importo(double value, bool virgola) {
 // A slot that holds a composed text (the allowance months) passes as it is.
 std::string colonna_importo(std::string_view slot, bool virgola) {
   std::string t = Trim(slot);
-  if (numerico(t)) return importo(Val(t), virgola);
+  if (numerico(t)) {
+    std::string out = FormatNumberText(t, kImporto);
+    if (virgola) virgola_decimale(out);
+    return out;
+  }
   if (virgola) virgola_decimale(t);
   return t;
 }

@@ -344,26 +344,80 @@ std::string Space(long n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-std::string Format(double v, std::string_view mask) {
-  if (!std::isfinite(v)) raise_error(kErrOverflow);
-  const auto point_at = mask.find('.');
-  const std::string_view int_mask = mask.substr(0, point_at);
-  const std::string_view frac_mask =
-      point_at == std::string_view::npos ? std::string_view() : mask.substr(point_at + 1);
-  for (const std::string_view part : {int_mask, frac_mask}) {
-    for (const char c : part)
-      if (c != '#' && c != '0') invalid_call();
+namespace {
+
+NumberMask parse_number_mask(std::string_view mask) {
+  for (const char c : mask)
+    if (c != '#' && c != '0' && c != '.') invalid_call();
+  if (mask.find('.') != mask.rfind('.')) invalid_call();
+  return NumberMask(mask);
+}
+
+}  // namespace
+
+std::string FormatNumberText(std::string_view text, const NumberMask& m) {
+  // A sign, digits, at most one point and no more decimals than the mask rounds to,
+  // 15 significant digits at most: Val gives the double nearest that decimal, whose 15
+  // digits are the text's own, and the mask has nothing to round. Anything else goes
+  // through the value.
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  const bool negative = n > 0 && text[0] == '-';
+  if (n > 0 && (text[0] == '-' || text[0] == '+')) ++i;
+  const std::size_t int_from = i;
+  while (i < n && text[i] == '0') ++i;
+  const std::size_t int_start = i;
+  while (i < n && is_digit(text[i])) ++i;
+  const std::size_t int_end = i;
+  std::size_t frac_from = i;
+  std::size_t frac_end = i;
+  std::size_t frac_first_nonzero = n;
+  if (i < n && text[i] == '.') {
+    frac_from = ++i;
+    for (; i < n && is_digit(text[i]); ++i)
+      if (frac_first_nonzero == n && text[i] != '0') frac_first_nonzero = i;
+    frac_end = i;
   }
-  // Integer digits always shown: from the first "0" of the integer part on.
-  const auto first_zero = int_mask.find('0');
-  const int int_required =
-      first_zero == std::string_view::npos ? 0 : static_cast<int>(int_mask.size() - first_zero);
-  // Every placeholder after the point counts for the rounding; those up to the last
-  // "0" are always shown, a "#" after it drops a trailing zero.
-  const int frac_places = static_cast<int>(frac_mask.size());
-  const auto last_zero = frac_mask.rfind('0');
-  const int frac_required =
-      last_zero == std::string_view::npos ? 0 : static_cast<int>(last_zero) + 1;
+  const std::size_t int_digits = int_end - int_start;
+  const std::size_t frac_digits = frac_end - frac_from;
+  const std::size_t significant =
+      int_digits > 0 ? int_digits + frac_digits
+                     : (frac_first_nonzero == n ? 0 : frac_end - frac_first_nonzero);
+  // Room for what the fast way writes: the mask's parts are small in practice.
+  constexpr int kRoom = 40;
+  if (i != n || (int_end == int_from && frac_digits == 0) ||
+      static_cast<int>(frac_digits) > m.frac_places || significant > 15 ||
+      m.int_required > kRoom - 20 || m.frac_required > kRoom - 20)
+    return Format(Val(text), m);
+
+  std::array<char, kRoom> out;
+  std::size_t k = 0;
+  // A value of zero is written without sign.
+  if (negative && significant > 0) out[k++] = '-';
+  for (int z = m.int_required - static_cast<int>(int_digits); z > 0; --z) out[k++] = '0';
+  for (std::size_t d = int_start; d < int_end; ++d) out[k++] = text[d];
+  if (m.point) {
+    out[k++] = '.';
+    // The text's decimals, then zeros up to those always shown; trailing zeros beyond
+    // them are dropped.
+    std::size_t last = frac_end;
+    while (static_cast<int>(last - frac_from) > m.frac_required && text[last - 1] == '0') --last;
+    for (std::size_t d = frac_from; d < last; ++d) out[k++] = text[d];
+    for (int z = m.frac_required - static_cast<int>(last - frac_from); z > 0; --z) out[k++] = '0';
+  }
+  return std::string(out.data(), k);
+}
+
+std::string Format(double v, std::string_view mask) {
+  return Format(v, parse_number_mask(mask));
+}
+
+std::string Format(double v, const NumberMask& m) {
+  if (!std::isfinite(v)) raise_error(kErrOverflow);
+  const auto point_at = m.point ? std::size_t{0} : std::string_view::npos;
+  const int int_required = m.int_required;
+  const int frac_places = m.frac_places;
+  const int frac_required = m.frac_required;
 
   // Plain digits of |v| at 15 significant digits: integer part and the fraction
   // up to one digit beyond the mask, for the rounding.

@@ -71,6 +71,34 @@ std::string Space(long n);
 // grouping.
 std::string Format(double v, std::string_view mask);
 
+// What a numeric mask asks for, read once (a mask known when the program is built is
+// read then: `constexpr NumberMask m("#0.00")`; it must hold only "#", "0" and one ".").
+struct NumberMask {
+  constexpr explicit NumberMask(std::string_view mask) {
+    const auto point_at = mask.find('.');
+    point = point_at != std::string_view::npos;
+    const std::string_view int_mask = mask.substr(0, point_at);
+    const std::string_view frac_mask = point ? mask.substr(point_at + 1) : std::string_view();
+    // Integer digits always shown: from the first "0" of the integer part on.
+    const auto first_zero = int_mask.find('0');
+    int_required =
+        first_zero == std::string_view::npos ? 0 : static_cast<int>(int_mask.size() - first_zero);
+    // Every placeholder after the point counts for the rounding; those up to the last
+    // "0" are always shown, a "#" after it drops a trailing zero.
+    frac_places = static_cast<int>(frac_mask.size());
+    const auto last_zero = frac_mask.rfind('0');
+    frac_required = last_zero == std::string_view::npos ? 0 : static_cast<int>(last_zero) + 1;
+  }
+  bool point = false;
+  int int_required = 0;   // integer digits always shown
+  int frac_places = 0;    // decimals the value is rounded to
+  int frac_required = 0;  // decimals always shown
+};
+std::string Format(double v, const NumberMask& mask);
+// Format(Val(text), mask): a text that is already a plain decimal the mask needs no
+// rounding for is laid out as it stands, without going through the value.
+std::string FormatNumberText(std::string_view text, const NumberMask& mask);
+
 // True when `s` is not empty and holds only the digits 0-9.
 bool digits_only(std::string_view s);
 

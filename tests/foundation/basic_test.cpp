@@ -379,6 +379,71 @@ TEST(Calendar, DaysInMonth) {
   EXPECT_EQ(error_number_of([] { Weekday(1, 0, 2024); }), kErrInvalidCall);
 }
 
+// A text laid out without going through its value must read as Format(Val(text)) does:
+// the texts the fast way takes (plain decimals) and those it leaves (blanks, more
+// decimals than the mask, more than 15 digits, signs alone), on the masks the rows use.
+TEST(FormatMask, TextLaidOutAsItsValueWouldBe) {
+  const std::array<std::string_view, 7> masks = {"#########0.#0",
+                                                 "#########0.###0",
+                                                 "#########0.####0",
+                                                 "0000000000",
+                                                 "#0.00#",
+                                                 "#.##",
+                                                 "###"};
+  const std::array<std::string, 24> fixed = {"0",
+                                             "-0",
+                                             "+0",
+                                             "0.0",
+                                             "-0.00",
+                                             ".5",
+                                             "5.",
+                                             "-.05",
+                                             "007.50",
+                                             "12.345",
+                                             "1e3",
+                                             " 12.5",
+                                             "12.5 ",
+                                             "-",
+                                             ".",
+                                             "",
+                                             "1.2.3",
+                                             "+12.3",
+                                             "99.995",
+                                             "123456789012345",
+                                             "1234567890123456",
+                                             "0.000000000000001",
+                                             "-999999999999.99",
+                                             "12,5"};
+  std::mt19937 random(20261213);
+  auto some_text = [&] {
+    std::string t;
+    const int sign = static_cast<int>(random() % 4);
+    if (sign == 1) t += '-';
+    if (sign == 2) t += '+';
+    const int whole = static_cast<int>(random() % 18);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + random() % (k == 0 ? 3 : 10));
+    if (random() % 3 != 0) {
+      t += '.';
+      const int decimals = static_cast<int>(random() % 7);
+      for (int k = 0; k < decimals; ++k) t += static_cast<char>('0' + random() % 10);
+    }
+    return t;
+  };
+  for (const std::string_view mask : masks) {
+    const NumberMask m(mask);
+    auto check = [&](const std::string& t) {
+      std::string expected;
+      std::string got;
+      const int expected_error = error_number_of([&] { expected = Format(Val(t), mask); });
+      const int got_error = error_number_of([&] { got = FormatNumberText(t, m); });
+      EXPECT_EQ(got_error, expected_error) << '"' << t << "\" with " << mask;
+      EXPECT_EQ(got, expected) << '"' << t << "\" with " << mask;
+    };
+    for (const auto& t : fixed) check(t);
+    for (int k = 0; k < 20000; ++k) check(some_text());
+  }
+}
+
 // The number routines must give the same text whatever locale the process runs in.
 void expect_locale_free() {
   EXPECT_EQ(CStr(1234.5), "1234.5");
