@@ -305,7 +305,7 @@ void ExportRun::write_employee(long i) {
 
   const bool exists = LEGGIREC(rt, archive::kEmployees, record_number(e.Dipendente),
                                employees_ahead_.get(), static_cast<std::size_t>(i - 1));
-  rt.buffers[Buffer::DIPX] = rt.files.buffer(archive::kEmployees);
+  rt.files.move_record(archive::kEmployees, rt.buffers[Buffer::DIPX]);
   const double p467 = RepoRN(rt, P467);
   ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
   if (!exists) {

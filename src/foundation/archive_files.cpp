@@ -256,6 +256,13 @@ void trace_record_read(Runtime& rt, int n, long r) {
   rt.push(std::string_view(name, static_cast<std::size_t>(end - name)));
 }
 
+void ArchiveFiles::move_record(int n, std::string& to) {
+  FileSlot& s = slot(n);
+  s.buffer.swap(to);
+  if (static_cast<long>(s.buffer.size()) != s.length)
+    s.buffer.assign(static_cast<std::size_t>(std::max(s.length, 0L)), ' ');
+}
+
 bool LEGGIREC(Runtime& rt, int n, long r) {
   return LEGGIREC(rt, n, r, nullptr, 0);
 }

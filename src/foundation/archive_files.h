@@ -43,6 +43,11 @@ class ArchiveFiles {
   // The slot of file n; error 9 (subscript) outside 0-600.
   FileSlot& slot(int n);
   std::string& buffer(int n) { return slot(n).buffer; }
+  // Moves the record last read of file n into `to` (DIPX$ and the like) instead of
+  // copying it: the slot is left a buffer of its record's length, its bytes whatever
+  // `to` held, for the next read to replace. Only for a record nothing reads from the
+  // slot again.
+  void move_record(int n, std::string& to);
   bool is_open(int n) { return slot(n).handle != nullptr; }
   void close(int n);
   void close_all();

@@ -37,7 +37,7 @@ bool read_company(RunContext& ctx, double company) {
 // Reads the employee record into DIPX$; true when it exists.
 bool read_employee(RunContext& ctx, double employee) {
   const bool exists = LEGGIREC(ctx.rt, archive::kEmployees, record_number(employee));
-  ctx.rt.buffers[Buffer::DIPX] = ctx.rt.files.buffer(archive::kEmployees);
+  ctx.rt.files.move_record(archive::kEmployees, ctx.rt.buffers[Buffer::DIPX]);
   return exists;
 }
 
