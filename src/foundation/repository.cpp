@@ -292,6 +292,10 @@ std::string RepoR(Runtime& rt, const FieldDescriptor& d, int index, std::string_
   return out;
 }
 
+std::string_view RepoRText(Runtime& rt, const FieldDescriptor& d, int index) {
+  return field_raw(rt, d, index, {});
+}
+
 double RepoRN(Runtime& rt, const FieldDescriptor& d, int index, std::string_view record) {
   const std::string_view raw = field_raw(rt, d, index, record);
   return run_procedure_named_on_error(

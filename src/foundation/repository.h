@@ -26,6 +26,9 @@ std::string RepoR(Runtime& rt, const FieldDescriptor& d, int index = 0,
                   std::string_view record = {});
 // Val of RepoR, computed without building the text.
 double RepoRN(Runtime& rt, const FieldDescriptor& d, int index = 0, std::string_view record = {});
+// RepoR of a field that is not numeric, without the copy: its characters in the record,
+// valid until the record changes. Reports as RepoR does.
+std::string_view RepoRText(Runtime& rt, const FieldDescriptor& d, int index = 0);
 // Display text by type: "A", "D" (and "0") trimmed, "N" the integer text, a digit d the
 // amount text with d decimals.
 std::string RepoRF(Runtime& rt, const FieldDescriptor& d, int index = 0,

@@ -128,7 +128,7 @@ class Annotazioni {
   template <typename Test>
   bool qualche_formula(Test test) {
     bool found = false;
-    scan_pay_items(ctx_, ItemListEnd::kAt999, [&](const std::string&, const Formula& f) {
+    scan_pay_items(ctx_, ItemListEnd::kAt999, [&](std::string_view, const Formula& f) {
       found = f.exists && f.Z049 != 99 && test(f);
       return found;
     });
@@ -776,7 +776,7 @@ void CalcolaRetribTeorica(RunContext& ctx) {
   if ((studio == kStudioRetribuzione1 || studio == kStudioRetribuzione2) &&
       RepoRN(rt, MBREPOSITORY::P050) == 1)
     return;
-  scan_pay_items(ctx, ItemListEnd::kAt999, [&](const std::string& voce, const Formula& f) {
+  scan_pay_items(ctx, ItemListEnd::kAt999, [&](std::string_view voce, const Formula& f) {
     if (!f.exists || f.Z049 == 99 || Trim(f.Z156) != "RT") return false;
     const double quantita = Val(Mid(voce, 5, 13)) / 100;
     const double tariffa = Val(Mid(voce, 18, 13)) / 100000;

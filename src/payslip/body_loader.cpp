@@ -45,7 +45,7 @@ std::string data_voce(double quantita) {
 void carica_voci(RunContext& ctx) {
   WorkingSet& ws = ctx.ws;
   const bool riepilogo = ws.ModoRiepilogo;
-  scan_pay_items(ctx, ItemListEnd::kAtZeroOr999, [&](const std::string& voce, const Formula& f) {
+  scan_pay_items(ctx, ItemListEnd::kAtZeroOr999, [&](std::string_view voce, const Formula& f) {
     if (f.names_p203) ws.FormulaConP203 = true;
     if (f.names_p204) ws.FormulaConP204 = true;
     if (!stampata(f, riepilogo)) return false;

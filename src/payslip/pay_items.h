@@ -3,6 +3,7 @@
 // formula, that the body and the annotation lines make.
 
 #include <string>
+#include <string_view>
 
 #include "foundation/basic.h"
 #include "foundation/repository.h"
@@ -21,9 +22,19 @@ enum class ItemListEnd {
 template <typename Visit>
 void scan_pay_items(RunContext& ctx, ItemListEnd end, Visit visit) {
   Runtime& rt = ctx.rt;
+  std::string numeric;  // an item field described as numeric: RepoR's text
   for (int k = 1; k <= kVociCedolino; ++k) {
-    const std::string item = RepoR(rt, ctx.body.item(rt, k));
-    const double code = Val(Mid(item, 2, 3));
+    // Read in place: the walk is repeated for every annotation that looks at the
+    // formulas, some hundred items an employee.
+    const FieldDescriptor& d = ctx.body.item(rt, k);
+    std::string_view item;
+    if (d.numeric()) {
+      numeric = RepoR(rt, d);
+      item = numeric;
+    } else {
+      item = RepoRText(rt, d);
+    }
+    const double code = Val(item.size() > 1 ? item.substr(1, 3) : std::string_view());
     if (code == 999 || (code == 0 && end == ItemListEnd::kAtZeroOr999)) return;
     if (code == 0) continue;
     const Formula& formula = ctx.body.formulas.get(rt, static_cast<int>(round_half_even(code)));
