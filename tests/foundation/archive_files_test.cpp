@@ -56,6 +56,22 @@ TEST_F(ArchiveFilesTest, ReadsRecordsByNumberAndReportsTheEnd) {
   EXPECT_EQ(rt.trace.slot(rt.trace.index()), "LEGGIREC (3-6)");
 }
 
+// A record moved out (into DIPX$, say) leaves the archive readable: whatever the buffer
+// it got in exchange held, even nothing, the next read finds a buffer of its length.
+TEST_F(ArchiveFilesTest, MovedRecordLeavesTheArchiveReadable) {
+  inst.declare_file(3, "TRE.DAT", 120);
+  for (int r = 1; r <= 3; ++r) inst.put_record(3, r, "RECORD" + std::to_string(r));
+  FAIOPEN(rt, 3);
+  for (std::string held : {std::string(), std::string("SHORT"), std::string(500, 'x')}) {
+    ASSERT_TRUE(LEGGIREC(rt, 3, 1));
+    rt.files.move_record(3, held);
+    EXPECT_EQ(held.substr(0, 7), "RECORD1");
+    EXPECT_EQ(held.size(), 120u);
+    EXPECT_TRUE(LEGGIREC(rt, 3, 2));
+    EXPECT_EQ(rt.files.buffer(3).substr(0, 7), "RECORD2");
+  }
+}
+
 TEST_F(ArchiveFilesTest, PartialLastRecordIsFilledWithBlanks) {
   inst.declare_file(4, "CORTO.DAT", 10);
   std::ofstream(inst.archives() / "CORTO.DAT", std::ios::binary) << "ABCDEFGHIJKLM";
