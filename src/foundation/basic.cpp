@@ -383,14 +383,15 @@ std::string FormatNumberText(std::string_view text, const NumberMask& m) {
   const std::size_t significant =
       int_digits > 0 ? int_digits + frac_digits
                      : (frac_first_nonzero == n ? 0 : frac_end - frac_first_nonzero);
-  // Room for what the fast way writes: the mask's parts are small in practice.
-  constexpr int kRoom = 40;
+  // What the fast way writes: a sign, up to 16 integer digits (15 of the text, or the
+  // mask's zeros), the point, up to 16 decimals. Masks asking for more go the long way.
+  constexpr int kMostRequired = 16;
   if (i != n || (int_end == int_from && frac_digits == 0) ||
       static_cast<int>(frac_digits) > m.frac_places || significant > 15 ||
-      m.int_required > kRoom - 20 || m.frac_required > kRoom - 20)
+      m.int_required > kMostRequired || m.frac_required > kMostRequired)
     return Format(Val(text), m);
 
-  std::array<char, kRoom> out;
+  std::array<char, 2 * kMostRequired + 2> out;
   std::size_t k = 0;
   // A value of zero is written without sign.
   if (negative && significant > 0) out[k++] = '-';

@@ -383,13 +383,15 @@ TEST(Calendar, DaysInMonth) {
 // the texts the fast way takes (plain decimals) and those it leaves (blanks, more
 // decimals than the mask, more than 15 digits, signs alone), on the masks the rows use.
 TEST(FormatMask, TextLaidOutAsItsValueWouldBe) {
-  const std::array<std::string_view, 7> masks = {"#########0.#0",
+  const std::array<std::string_view, 9> masks = {"#########0.#0",
                                                  "#########0.###0",
                                                  "#########0.####0",
                                                  "0000000000",
                                                  "#0.00#",
                                                  "#.##",
-                                                 "###"};
+                                                 "###",
+                                                 "0000000000000000.0000000000000000",
+                                                 "00000000000000000.00000000000000000"};
   const std::array<std::string, 24> fixed = {"0",
                                              "-0",
                                              "+0",
