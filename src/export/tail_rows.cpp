@@ -19,8 +19,7 @@ namespace mbc {
 
 namespace {
 
-constexpr std::string_view kMascheraImporto = "#########0.#0";
-constexpr NumberMask kImporto(kMascheraImporto);
+constexpr NumberMask kImporto("#########0.#0");
 constexpr int kColonneGiorno = 13;
 constexpr int kVociLegenda = 20;  // four texts of five entries
 constexpr int kVociPerTesto = 5;
@@ -58,7 +57,7 @@ bool numerico(std::string_view t) {
 }
 
 std::string importo(double value, bool virgola) {
-  std::string out = Format(value, kMascheraImporto);
+  std::string out = Format(value, kImporto);
   if (virgola) virgola_decimale(out);
   return out;
 }

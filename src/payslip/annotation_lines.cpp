@@ -65,7 +65,7 @@ constexpr std::string_view kStudioAccontoCessati = "12300000044";
 constexpr std::string_view kStudioRetribuzione1 = "12300000022";
 constexpr std::string_view kStudioRetribuzione2 = "12300000033";
 
-constexpr std::string_view kMascheraImporto = "###########0.#0";
+constexpr NumberMask kMascheraImporto("###########0.#0");
 
 class Annotazioni;
 // Whether a row applies to the current employee.
@@ -642,7 +642,9 @@ std::string figura(Annotazioni& a, const RigaAnnotazione& r) {
     const double divisore = a.v(r.diviso);
     valore = divisore != 0 ? valore / divisore : 0;
   }
-  const std::string testo = Format(valore, r.coefficiente ? "0.###0" : "0.#0");
+  static constexpr NumberMask kQuattroDecimali("0.###0");
+  static constexpr NumberMask kDueDecimali("0.#0");
+  const std::string testo = Format(valore, r.coefficiente ? kQuattroDecimali : kDueDecimali);
   return Right(Space(9) + testo, 9);
 }
 

@@ -34,7 +34,7 @@ void scan_pay_items(RunContext& ctx, ItemListEnd end, Visit visit) {
     } else {
       item = RepoRText(rt, d);
     }
-    const double code = Val(item.size() > 1 ? item.substr(1, 3) : std::string_view());
+    const double code = Val(Mid(item, 2, 3));
     if (code == 999 || (code == 0 && end == ItemListEnd::kAtZeroOr999)) return;
     if (code == 0) continue;
     const Formula& formula = ctx.body.formulas.get(rt, static_cast<int>(round_half_even(code)));

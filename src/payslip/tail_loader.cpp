@@ -68,7 +68,8 @@ int allowance_member(std::string_view trimmed) {
 // "GG " / "MM " followed by the value right-aligned in seven characters; a longer
 // value keeps all its digits.
 std::string days_months_text(std::string_view prefix, double value) {
-  const std::string number = Format(value, "#####0.#0");
+  static constexpr NumberMask kMaschera("#####0.#0");
+  const std::string number = Format(value, kMaschera);
   const long pad = 7 - static_cast<long>(number.size());
   return std::string(prefix) + Space(pad > 0 ? pad : 0) + number;
 }
