@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "databases/backend.h"
+#include "databases/sqlite_pages.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 
@@ -291,6 +292,31 @@ class SqliteBackend final : public Backend {
     for (const auto& k : table.key_columns)
       for (std::size_t i = 0; i < table.columns.size(); ++i)
         if (cp1252_equal_nocase(table.columns[i].name, k)) keys.push_back(i);
+    const std::size_t n = table.columns.size();
+    std::vector<std::string> values(n);
+    std::vector<std::string> key_values(keys.size());
+    std::vector<bool> is_key(n, false);
+    for (auto k : keys) is_key[k] = true;
+    std::vector<bool> wanted(n);
+    for (std::size_t i = 0; i < n; ++i) wanted[i] = !table.columns[i].is_long;
+    const bool from_pages =
+        scan_table_pages(db_, label(), table, wanted, range, [&](const PageRow& row) {
+          if (only) {
+            for (std::size_t k = 0; k < keys.size(); ++k) row.text_into(keys[k], key_values[k]);
+            if (!only->admits(key_values)) return;
+            for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
+          }
+          for (std::size_t i = 0; i < n; ++i) {
+            if (only && is_key[i]) continue;
+            if (wanted[i])
+              row.text_into(i, values[i]);
+            else
+              values[i].clear();
+          }
+          take(values, static_cast<std::uint64_t>(row.rowid()));
+        });
+    if (from_pages) return;
+
     std::string sql = "SELECT rowid";
     for (const auto& c : table.columns)
       sql += c.is_long ? std::string(", NULL") : ", " + quote_identifier(c.name);
@@ -317,12 +343,7 @@ class SqliteBackend final : public Backend {
       sqlite3_bind_int64(s.get(), 3, (*range)[0]);
       sqlite3_bind_int64(s.get(), 4, (*range)[1]);
     }
-    const std::size_t n = table.columns.size();
-    std::vector<std::string> values(n);
-    std::vector<std::string> key_values(keys.size());
     int rc;
-    std::vector<bool> is_key(n, false);
-    for (auto k : keys) is_key[k] = true;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       if (only) {
         for (std::size_t k = 0; k < keys.size(); ++k)
