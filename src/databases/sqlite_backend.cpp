@@ -299,6 +299,10 @@ class SqliteBackend final : public Backend {
     for (auto k : keys) is_key[k] = true;
     std::vector<bool> wanted(n);
     for (std::size_t i = 0; i < n; ++i) wanted[i] = !table.columns[i].is_long;
+    // What each column takes, decided once for all the rows: 0 read it, 1 a key read
+    // already for the restriction, 2 a long column left empty.
+    std::vector<unsigned char> how(n, 0);
+    for (std::size_t i = 0; i < n; ++i) how[i] = only && is_key[i] ? 1 : wanted[i] ? 0 : 2;
     const bool from_pages =
         scan_table_pages(db_, label(), table, wanted, range, [&](const PageRow& row) {
           if (only) {

@@ -175,7 +175,7 @@ class PageScan {
  public:
   PageScan(Pages& pages, const std::vector<bool>& wanted, const std::vector<bool>& real,
            const std::array<std::int64_t, 2>* range, const std::function<void(const PageRow&)>& row)
-      : pages_(pages), wanted_(wanted), range_(range), row_fn_(row) {
+      : pages_(pages), wanted_(wanted.begin(), wanted.end()), range_(range), row_fn_(row) {
     row_.real_ = &real;
     const std::uint32_t u = pages.usable();
     max_local_ = u - 35;
@@ -262,31 +262,35 @@ class PageScan {
     total_ = size;
     next_ = overflow;
     chained_ = 0;
-    ensure(1);
+    if (have_ == 0) ensure(1);
+    // Most varints here are one byte: the header's size and every field's type.
     const unsigned char* q = data_;
-    const std::uint64_t header = varint(q, data_ + have_);
+    const std::uint64_t header = *q < 0x80 ? *q++ : varint(q, data_ + have_);
     if (header > size) throw Damaged{};
-    auto at = static_cast<std::size_t>(q - data_);
-    ensure(header);  // may move the bytes to data_'s new place
+    const auto at = static_cast<std::size_t>(q - data_);
+    if (header > have_) ensure(header);  // may move the bytes to data_'s new place
     auto& types = row_.types_;
     auto& offsets = row_.offsets_;
-    types.clear();
-    offsets.clear();
+    std::size_t fields = 0;
     std::uint64_t body = header;
     std::uint64_t needed = 0;
-    while (at < header) {
-      const unsigned char* f = data_ + at;
-      const std::uint64_t t = varint(f, data_ + header);
-      at = static_cast<std::size_t>(f - data_);
+    const unsigned char* end = data_ + header;
+    for (const unsigned char* f = data_ + at; f < end; ++fields) {
+      const std::uint64_t t = *f < 0x80 ? *f++ : varint(f, end);
       if (t == 10 || t == 11) throw Damaged{};
       const std::uint64_t length = stored_length(t);
       if (body + length > size) throw Damaged{};
-      if (types.size() < wanted_.size() && wanted_[types.size()]) needed = body + length;
-      types.push_back(t);
-      offsets.push_back(static_cast<std::uint32_t>(body));
+      if (fields < wanted_.size() && wanted_[fields] != 0) needed = body + length;
+      if (fields == types.size()) {
+        types.push_back(0);
+        offsets.push_back(0);
+      }
+      types[fields] = t;
+      offsets[fields] = static_cast<std::uint32_t>(body);
       body += length;
     }
-    ensure(needed);
+    row_.fields_ = fields;
+    if (needed > have_) ensure(needed);
     row_.record_ = std::string_view(reinterpret_cast<const char*>(data_), have_);
   }
 
@@ -311,7 +315,7 @@ class PageScan {
   }
 
   Pages& pages_;
-  const std::vector<bool>& wanted_;
+  const std::vector<unsigned char> wanted_;
   const std::array<std::int64_t, 2>* range_;
   const std::function<void(const PageRow&)>& row_fn_;
   PageRow row_;
@@ -330,7 +334,7 @@ class PageScan {
 
 void PageRow::text_into(std::size_t column, std::string& out) const {
   out.clear();
-  if (column >= types_.size()) return;  // not stored: added to the table later, NULL
+  if (column >= fields_) return;  // not stored: added to the table later, NULL
   const std::uint64_t t = types_[column];
   if (t == 0) return;
   const std::uint64_t length = stored_length(t);

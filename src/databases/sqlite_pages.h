@@ -34,6 +34,7 @@ class PageRow {
   friend class PageScan;
   std::int64_t rowid_ = 0;
   std::string_view record_;                  // the record's bytes that were read
+  std::size_t fields_ = 0;                   // fields stored in the record
   std::vector<std::uint64_t> types_;         // serial type of each field stored
   std::vector<std::uint32_t> offsets_;       // where each field's value starts
   const std::vector<bool>* real_ = nullptr;  // columns of REAL affinity
