@@ -138,9 +138,9 @@ class ReadTransaction {
 
 class SchemaQuery {
  public:
-  SchemaQuery(sqlite3* db, const char* sql, const std::string& table) {
+  // `name`: the table's or index's name as the file spells it (UTF-8).
+  SchemaQuery(sqlite3* db, const char* sql, const std::string& name) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) return;
-    const std::string name = cp1252_to_utf8(table);
     sqlite3_bind_text(stmt_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   }
   ~SchemaQuery() { sqlite3_finalize(stmt_); }
@@ -168,6 +168,43 @@ bool real_affinity(const std::string& type) {
   return has("REAL") || has("FLOA") || has("DOUB");
 }
 
+// The root page of an index of the table (none partial, on columns only) that holds
+// every wanted column, none of REAL affinity; 0 when there is none. `field_of_column`
+// gets each column's place among the index's columns, `columns` their number.
+sqlite3_int64 covering_index(sqlite3* db, const std::string& table, const std::vector<bool>& wanted,
+                             const std::vector<bool>& real, std::vector<int>& field_of_column,
+                             std::size_t& columns) {
+  SchemaQuery list(db, "SELECT name FROM pragma_index_list(?1) WHERE partial = 0", table);
+  while (list.step() == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(list.get(), 0);
+    if (text == nullptr) continue;
+    const std::string index = reinterpret_cast<const char*>(text);
+    SchemaQuery key(db, "SELECT cid FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno",
+                    index);
+    std::vector<int> places(field_of_column.size(), -1);
+    std::size_t n = 0;
+    bool usable = true;
+    int rc;
+    while ((rc = key.step()) == SQLITE_ROW) {
+      const int cid = sqlite3_column_int(key.get(), 0);
+      // An expression (-2) or the rowid (-1) is no column of the row.
+      if (cid < 0 || static_cast<std::size_t>(cid) >= places.size()) usable = false;
+      if (usable) places[static_cast<std::size_t>(cid)] = static_cast<int>(n);
+      ++n;
+    }
+    for (std::size_t c = 0; usable && c < wanted.size(); ++c)
+      if (wanted[c] && (places[c] < 0 || real[c])) usable = false;
+    if (rc != SQLITE_DONE || !usable || n == 0) continue;
+    SchemaQuery root(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                     index);
+    if (root.step() != SQLITE_ROW) continue;
+    field_of_column = std::move(places);
+    columns = n;
+    return sqlite3_column_int64(root.get(), 0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 // One scan: the walk of the table's tree and the row it shows.
@@ -185,14 +222,8 @@ class PageScan {
   bool rows_given() const { return given_; }
 
   void walk(std::uint32_t page, int depth) {
-    // The engine's trees are at most 20 deep; a page seen twice would loop.
-    if (depth > 20 || ++visited_ > pages_.count()) throw Damaged{};
-    const unsigned char* p = pages_.tree_page(page);
-    const std::size_t h = page == 1 ? 100 : 0;
+    const auto [p, h, type, cells] = tree_page(page, depth);
     const std::uint32_t u = pages_.usable();
-    if (h + 12 > u) throw Damaged{};
-    const unsigned char type = p[h];
-    const std::uint32_t cells = be16(p + h + 3);
     if (type == 13) {
       leaf(p, h, cells);
       return;
@@ -219,6 +250,58 @@ class PageScan {
     }
     if (range_ != nullptr && cells > 0 && children[cells - 1].second >= (*range_)[1]) return;
     walk(right, depth + 1);
+  }
+
+  // The entries of an index over the table, each with the rowid of its row, kept to be
+  // given in rowid order (give_index_rows): an index holding every column wanted is a
+  // small part of a table whose rows carry long values.
+  void walk_index(std::uint32_t page, int depth, std::size_t columns) {
+    const auto [p, h, type, cells] = tree_page(page, depth);
+    const std::uint32_t u = pages_.usable();
+    const std::size_t header = type == 10 ? 8 : 12;
+    if ((type != 10 && type != 2) || h + header + std::size_t{cells} * 2 > u) throw Damaged{};
+    const std::size_t first = entries_.size();
+    std::vector<std::uint32_t> children;
+    for (std::uint32_t i = 0; i < cells; ++i) {
+      const std::uint32_t at = be16(p + h + header + 2 * i);
+      if (at < h + header + std::size_t{cells} * 2 || at + (type == 2 ? 4 : 0) >= u)
+        throw Damaged{};
+      if (type == 2) children.push_back(be32(p + at));
+      index_entry(p + at + (type == 2 ? 4 : 0), p + u, columns);
+    }
+    if (type == 10) return;
+    const std::uint32_t right = be32(p + h + 8);
+    // An interior entry comes after its left child's: the entries of this page are
+    // read first (a child's page replaces it) and put back in order here.
+    std::vector<Entry> own(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end());
+    entries_.resize(first);
+    for (std::uint32_t i = 0; i < cells; ++i) {
+      walk_index(children[i], depth + 1, columns);
+      entries_.push_back(own[i]);
+    }
+    walk_index(right, depth + 1, columns);
+  }
+
+  // The entries read by walk_index as rows, in rowid order; a column's value is the
+  // index's field `field_of_column[column]` (-1: not in the index, never asked for).
+  void give_index_rows(const std::vector<int>& field_of_column) {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; });
+    for (std::size_t i = 1; i < entries_.size(); ++i)
+      if (entries_[i].rowid == entries_[i - 1].rowid) throw Damaged{};
+    wanted_.assign(wanted_.size(), 1);
+    row_.map_ = &field_of_column;
+    for (const Entry& e : entries_) {
+      if (range_ != nullptr && (e.rowid < (*range_)[0] || e.rowid > (*range_)[1])) continue;
+      data_ = reinterpret_cast<const unsigned char*>(arena_.data()) + e.offset;
+      have_ = total_ = e.size;
+      next_ = 0;
+      fields(e.size);
+      row_.record_ = std::string_view(arena_.data() + e.offset, e.size);
+      row_.rowid_ = e.rowid;
+      given_ = true;
+      row_fn_(row_);
+    }
   }
 
  private:
@@ -262,6 +345,14 @@ class PageScan {
     total_ = size;
     next_ = overflow;
     chained_ = 0;
+    const std::uint64_t needed = fields(size);
+    if (needed > have_) ensure(needed);
+    row_.record_ = std::string_view(reinterpret_cast<const char*>(data_), have_);
+  }
+
+  // The types and places of the record's fields at data_; the bytes up to the end of the
+  // last wanted one.
+  std::uint64_t fields(std::uint64_t size) {
     if (have_ == 0) ensure(1);
     // Most varints here are one byte: the header's size and every field's type.
     const unsigned char* q = data_;
@@ -271,27 +362,26 @@ class PageScan {
     if (header > have_) ensure(header);  // may move the bytes to data_'s new place
     auto& types = row_.types_;
     auto& offsets = row_.offsets_;
-    std::size_t fields = 0;
+    std::size_t count = 0;
     std::uint64_t body = header;
     std::uint64_t needed = 0;
     const unsigned char* end = data_ + header;
-    for (const unsigned char* f = data_ + at; f < end; ++fields) {
+    for (const unsigned char* f = data_ + at; f < end; ++count) {
       const std::uint64_t t = *f < 0x80 ? *f++ : varint(f, end);
       if (t == 10 || t == 11) throw Damaged{};
       const std::uint64_t length = stored_length(t);
       if (body + length > size) throw Damaged{};
-      if (fields < wanted_.size() && wanted_[fields] != 0) needed = body + length;
-      if (fields == types.size()) {
+      if (count < wanted_.size() && wanted_[count] != 0) needed = body + length;
+      if (count == types.size()) {
         types.push_back(0);
         offsets.push_back(0);
       }
-      types[fields] = t;
-      offsets[fields] = static_cast<std::uint32_t>(body);
+      types[count] = t;
+      offsets[count] = static_cast<std::uint32_t>(body);
       body += length;
     }
-    row_.fields_ = fields;
-    if (needed > have_) ensure(needed);
-    row_.record_ = std::string_view(reinterpret_cast<const char*>(data_), have_);
+    row_.fields_ = count;
+    return needed;
   }
 
   // At least n bytes of the payload at data_.
@@ -314,8 +404,68 @@ class PageScan {
     have_ = spilled_.size();
   }
 
+  struct TreePage {
+    const unsigned char* bytes;
+    std::size_t header_at;  // 100 on the file's first page, after the file's header
+    unsigned char type;
+    std::uint32_t cells;
+  };
+  // Page `page` of a tree, `depth` levels below its root.
+  TreePage tree_page(std::uint32_t page, int depth) {
+    // The engine's trees are at most 20 deep; a page seen twice would loop.
+    if (depth > 20 || ++visited_ > pages_.count()) throw Damaged{};
+    const unsigned char* p = pages_.tree_page(page);
+    const std::size_t h = page == 1 ? 100 : 0;
+    if (h + 12 > pages_.usable()) throw Damaged{};
+    return {p, h, p[h], be16(p + h + 3)};
+  }
+
+  // One index entry, whole, with the rowid it names.
+  void index_entry(const unsigned char* q, const unsigned char* end, std::size_t columns) {
+    const std::uint64_t size = varint(q, end);
+    if (size > 0x7FFFFFFF || size == 0) throw Damaged{};
+    const std::uint32_t u = pages_.usable();
+    const std::uint64_t max_local = (u - 12) * 64 / 255 - 23;
+    std::uint64_t local = size;
+    if (size > max_local) {
+      const std::uint64_t k = min_local_ + (size - min_local_) % (u - 4);
+      local = k <= max_local ? k : min_local_;
+    }
+    if (local > static_cast<std::uint64_t>(end - q)) throw Damaged{};
+    next_ = 0;
+    if (local < size) {
+      if (local + 4 > static_cast<std::uint64_t>(end - q)) throw Damaged{};
+      next_ = be32(q + local);
+    }
+    data_ = q;
+    have_ = static_cast<std::size_t>(local);
+    total_ = size;
+    chained_ = 0;
+    ensure(size);
+    fields(size);
+    // The index's columns, then the rowid.
+    if (row_.fields_ != columns + 1) throw Damaged{};
+    const std::uint64_t t = row_.types_[columns];
+    if (t == 0 || t == 7 || t > 9) throw Damaged{};
+    const std::int64_t rowid = t >= 8
+                                   ? static_cast<std::int64_t>(t - 8)
+                                   : big_endian_integer(data_ + row_.offsets_[columns],
+                                                        static_cast<std::size_t>(stored_length(t)));
+    entries_.push_back(
+        {rowid, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(size)});
+    arena_.append(reinterpret_cast<const char*>(data_), static_cast<std::size_t>(size));
+  }
+
+  struct Entry {
+    std::int64_t rowid;
+    std::uint32_t offset;  // in arena_
+    std::uint32_t size;
+  };
+  std::vector<Entry> entries_;
+  std::string arena_;
+
   Pages& pages_;
-  const std::vector<unsigned char> wanted_;
+  std::vector<unsigned char> wanted_;
   const std::array<std::int64_t, 2>* range_;
   const std::function<void(const PageRow&)>& row_fn_;
   PageRow row_;
@@ -334,11 +484,16 @@ class PageScan {
 
 void PageRow::text_into(std::size_t column, std::string& out) const {
   out.clear();
-  if (column >= fields_) return;  // not stored: added to the table later, NULL
-  const std::uint64_t t = types_[column];
+  std::size_t field = column;
+  if (map_ != nullptr) {
+    if (column >= map_->size() || (*map_)[column] < 0) return;
+    field = static_cast<std::size_t>((*map_)[column]);
+  }
+  if (field >= fields_) return;  // not stored: added to the table later, NULL
+  const std::uint64_t t = types_[field];
   if (t == 0) return;
   const std::uint64_t length = stored_length(t);
-  const std::size_t at = offsets_[column];
+  const std::size_t at = offsets_[field];
   if (at + length > record_.size()) return;  // a column the scan was not asked for
   const auto* v = reinterpret_cast<const unsigned char*>(record_.data()) + at;
   const bool real = column < real_->size() && (*real_)[column];
@@ -372,9 +527,10 @@ bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& ta
                       const std::function<void(const PageRow&)>& row) {
   if (!g_page_reading.load(std::memory_order_relaxed)) return false;
   ReadTransaction transaction(db);
+  const std::string name = cp1252_to_utf8(table.name);
   // The table's root page; reading it takes the engine's shared lock, kept to the end.
   SchemaQuery master(db, "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1",
-                     table.name);
+                     name);
   if (master.step() != SQLITE_ROW) return false;
   const sqlite3_int64 root = sqlite3_column_int64(master.get(), 0);
 
@@ -405,7 +561,7 @@ bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& ta
       db,
       "SELECT name, type, dflt_value IS NULL, pk, hidden FROM pragma_table_xinfo(?1) "
       "ORDER BY cid",
-      table.name);
+      name);
   std::vector<bool> real;
   std::size_t keys = 0;
   bool integer_key = false;
@@ -413,10 +569,10 @@ bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& ta
   while ((rc = columns.step()) == SQLITE_ROW) {
     sqlite3_stmt* s = columns.get();
     const std::size_t i = real.size();
-    const std::string name = upper_ascii(sqlite3_column_text(s, 0));
+    const std::string upper = upper_ascii(sqlite3_column_text(s, 0));
     const std::string type = upper_ascii(sqlite3_column_text(s, 1));
     if (i >= table.columns.size() || sqlite3_column_int(s, 2) == 0 ||
-        sqlite3_column_int(s, 4) != 0 || name == "ROWID" || name == "OID" || name == "_ROWID_" ||
+        sqlite3_column_int(s, 4) != 0 || upper == "ROWID" || upper == "OID" || upper == "_ROWID_" ||
         !cp1252_equal_nocase(
             utf8_to_cp1252(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
             table.columns[i].name))
@@ -430,10 +586,29 @@ bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& ta
   if (rc != SQLITE_DONE || real.size() != table.columns.size() || (keys == 1 && integer_key))
     return false;
 
+  // Where long values are left out, an index holding every other column is read
+  // instead of the table: the stored payslips' keys are a few pages, their rows a page
+  // each.
+  std::vector<int> field_of_column(real.size(), -1);
+  std::size_t index_columns = 0;
+  const sqlite3_int64 index_root =
+      std::find(wanted.begin(), wanted.end(), false) != wanted.end()
+          ? covering_index(db, name, wanted, real, field_of_column, index_columns)
+          : 0;
+
   Pages pages(file, page_size, usable, static_cast<std::uint32_t>(count));
   PageScan scan(pages, wanted, real, range, row);
   try {
-    scan.walk(static_cast<std::uint32_t>(root), 0);
+    if (index_root > 0 && static_cast<std::uint64_t>(index_root) <= count) {
+      // Only for a table with rowids, which an index's entries name.
+      const unsigned char* p = pages.tree_page(static_cast<std::uint32_t>(root));
+      const unsigned char type = p[root == 1 ? 100 : 0];
+      if (type != 5 && type != 13) return false;
+      scan.walk_index(static_cast<std::uint32_t>(index_root), 0, index_columns);
+      scan.give_index_rows(field_of_column);
+    } else {
+      scan.walk(static_cast<std::uint32_t>(root), 0);
+    }
   } catch (const Damaged&) {
     // Before any row, the engine reads the file (a page this reading does not know, a
     // table without rowids) or reports it in its own words; after, it is damaged.

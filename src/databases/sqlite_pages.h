@@ -33,11 +33,13 @@ class PageRow {
  private:
   friend class PageScan;
   std::int64_t rowid_ = 0;
-  std::string_view record_;                  // the record's bytes that were read
-  std::size_t fields_ = 0;                   // fields stored in the record
-  std::vector<std::uint64_t> types_;         // serial type of each field stored
-  std::vector<std::uint32_t> offsets_;       // where each field's value starts
-  const std::vector<bool>* real_ = nullptr;  // columns of REAL affinity
+  std::string_view record_;             // the record's bytes that were read
+  std::size_t fields_ = 0;              // fields stored in the record
+  std::vector<std::uint64_t> types_;    // serial type of each field stored
+  std::vector<std::uint32_t> offsets_;  // where each field's value starts
+  const std::vector<bool>* real_ = nullptr;
+  const std::vector<int>* map_ =
+      nullptr;  // column -> field, when reading an index  // columns of REAL affinity
 };
 
 // Reads `table`'s rows in rowid order (those whose rowid lies in `range`, both ends

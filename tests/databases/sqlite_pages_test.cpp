@@ -1,5 +1,6 @@
 // A SQLite table read from its pages gives what the engine's own reading gives: the
-// same rows, values and order, whole, in ranges of rowids and under a key prefix.
+// same rows, values and order, whole, in ranges of rowids and under a key prefix, also
+// where the pages read are those of an index holding every column wanted.
 // Where a file or table is not one read from its pages (rows still in a WAL file, a
 // column added with a default, a rowid alias, a generated column, UTF-16), the engine
 // reads it,
@@ -68,7 +69,8 @@ bool read_from_pages(const std::filesystem::path& file, const std::string& table
   backend->close();
   sqlite3* handle = nullptr;
   sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
-  const std::vector<bool> wanted(info.columns.size(), true);
+  std::vector<bool> wanted;
+  for (const auto& c : info.columns) wanted.push_back(!c.is_long);
   const bool read =
       db::scan_table_pages(handle, "prova.db", info, wanted, nullptr, [](const db::PageRow&) {});
   sqlite3_close(handle);
@@ -113,7 +115,8 @@ std::string insert_row(int n) {
 
 // `page_size` and `reserved` bytes at the end of each page; rows numbered from below
 // zero to far above the rest, some deleted.
-void write_assorted(const std::filesystem::path& file, int page_size, int reserved) {
+void write_assorted(const std::filesystem::path& file, int page_size, int reserved,
+                    bool with_keys_table = true) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   exec(db, "PRAGMA page_size = " + std::to_string(page_size));
@@ -126,6 +129,24 @@ void write_assorted(const std::filesystem::path& file, int page_size, int reserv
        "B BLOB, X, M LONGTEXT, PRIMARY KEY (K))");
   exec(db, "BEGIN");
   for (int n = 0; n < 2000; ++n) exec(db, insert_row(n));
+  if (with_keys_table) {
+    // The stored payslips' shape: every column but the memo in the key, so that the key's
+    // index is read instead of the table; keys of every length, the longest on overflow
+    // pages.
+    exec(db,
+         "CREATE TABLE H (K1 VARCHAR(10), K2 VARCHAR(8), K3 INTEGER, MEMO LONGTEXT, "
+         "PRIMARY KEY (K1, K2, K3))");
+    exec(db, "CREATE INDEX H_EXPR ON H (upper(K1))");
+    exec(db, "CREATE INDEX H_PART ON H (K1, K2, K3, MEMO) WHERE K3 > 5");
+    exec(db,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+         "INSERT INTO H SELECT CASE WHEN i % 7 = 0 THEN printf('%.*c', 30 + i % 1200, 'k') || i "
+         "ELSE "
+         "printf('%05d', (i * 7919) % 100000) END, '2024' || i % 3, i % 9, printf('%.900c', 'm') "
+         "FROM n");
+    exec(db, "UPDATE H SET rowid = rowid + 5000 WHERE rowid % 5 = 0");
+    exec(db, "DELETE FROM H WHERE rowid % 11 = 0");
+  }
   exec(db, "UPDATE T SET rowid = -rowid WHERE rowid % 97 = 0");
   exec(db, "UPDATE T SET rowid = rowid + 1099511627776 WHERE rowid % 89 = 0");
   exec(db, "DELETE FROM T WHERE rowid % 13 = 0");
@@ -144,15 +165,18 @@ TEST(SqlitePages, ReadAsTheEngineReads) {
     SCOPED_TRACE(std::to_string(page_size) + " + " + std::to_string(reserved));
     const auto file = dir.path() / ("assorted" + std::to_string(page_size) + ".db");
     write_assorted(file, page_size, reserved);
-    ASSERT_TRUE(read_from_pages(file, "T"));
-    const Rows engine = scan(file, "T", false);
-    ASSERT_GT(engine.values.size(), 1800U);
-    EXPECT_EQ(scan(file, "T", true), engine);
-    EXPECT_EQ(scan(file, "T", true, &zeros), scan(file, "T", false, &zeros));
-    for (const Range& r : ranges) {
-      SCOPED_TRACE(std::to_string(r[0]) + ".." + std::to_string(r[1]));
-      EXPECT_EQ(scan(file, "T", true, nullptr, &r), scan(file, "T", false, nullptr, &r));
-      EXPECT_EQ(scan(file, "T", true, &zeros, &r), scan(file, "T", false, &zeros, &r));
+    for (const char* table : {"T", "H"}) {
+      SCOPED_TRACE(table);
+      ASSERT_TRUE(read_from_pages(file, table));
+      const Rows engine = scan(file, table, false);
+      ASSERT_GT(engine.values.size(), 1300U);
+      EXPECT_EQ(scan(file, table, true), engine);
+      EXPECT_EQ(scan(file, table, true, &zeros), scan(file, table, false, &zeros));
+      for (const Range& r : ranges) {
+        SCOPED_TRACE(std::to_string(r[0]) + ".." + std::to_string(r[1]));
+        EXPECT_EQ(scan(file, table, true, nullptr, &r), scan(file, table, false, nullptr, &r));
+        EXPECT_EQ(scan(file, table, true, &zeros, &r), scan(file, table, false, &zeros, &r));
+      }
     }
   }
 }
@@ -244,7 +268,7 @@ TEST(SqlitePages, RowsStillInTheWalFileAreRead) {
 TEST(SqlitePages, DamageAfterTheFirstRowsIsTheEnginesError) {
   ScratchDir dir;
   const auto file = dir.path() / "damaged.db";
-  write_assorted(file, 512, 0);
+  write_assorted(file, 512, 0, false);
   std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::size_t last_leaf = 0;
