@@ -4,6 +4,8 @@
 // up day by day by the tail rows, closed when the window unloads. Also the time
 // and date texts of the attendance grid.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +37,9 @@ class PresenceDatabase {
   db::Table& gruppi();
   db::Table& giustificativi();
   db::Table& festivita();
+  // Whether "FESTIVITA" holds the day `mmdd` (a seek on it): each day is sought once
+  // while the tables stay open, every employee's grid asking the same days.
+  bool festivita_holds(std::string_view mmdd);
 
   // The unload's closes: 91 (never opened) and 3420 (already closed) are skipped
   // and the next close goes on; any other error ends the step quietly.
@@ -44,6 +49,8 @@ class PresenceDatabase {
  private:
   std::unique_ptr<db::Database> database_;
   std::unique_ptr<db::Table> presenze_, gruppi_, giustificativi_, festivita_;
+  // By month * 32 + day: 0 not sought yet, 1 not a holiday, 2 a holiday.
+  std::array<std::uint8_t, 13 * 32> holidays_{};
 };
 
 // "H:MM" / "HH:MM" to minutes; an empty text is 0; a text without ":" in place

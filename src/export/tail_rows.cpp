@@ -176,6 +176,12 @@ std::string due_cifre(int n) {
   return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
+// due_cifre(n) added to `text`, whose buffer is reused from day to day.
+void aggiungi_due_cifre(std::string& text, int n) {
+  text += static_cast<char>('0' + n / 10 % 10);
+  text += static_cast<char>('0' + n % 10);
+}
+
 // The justifications met in the month, by the value of their code. Values of 1000
 // and more have no place of their own to be refused from: they are listed after the
 // smaller ones, in the same order by value.
@@ -249,10 +255,17 @@ class GrigliaPresenze {
   // malformed time, a missing field), in the same order.
   GrigliaPresenze(Runtime& rt, PresenceDatabase& db, const Dipendente& dip, const Periodo& per,
                   bool segni_presenza, bool testi)
-      : rt_(rt), db_(db), dip_(dip), per_(per), segni_(segni_presenza), testi_(testi) {}
+      : rt_(rt),
+        db_(db),
+        dip_(dip),
+        per_(per),
+        segni_(segni_presenza),
+        testi_(testi),
+        mese_(due_cifre(per.mese)) {}
 
-  // The 13 columns of day d, label first (all empty when the texts are not wanted).
-  std::array<std::string, kColonneGiorno> giorno(int d);
+  // The 13 columns of day d, label first (all empty when the texts are not wanted);
+  // valid until the next day is asked.
+  const std::array<std::string, kColonneGiorno>& giorno(int d);
   const Legenda& legenda() const { return legenda_; }
 
  private:
@@ -268,7 +281,10 @@ class GrigliaPresenze {
   bool segni_;
   bool testi_;
   Legenda legenda_;
-  std::string data_;  // YYYYMMDD of the day sought, its buffer reused
+  std::string data_;        // YYYYMMDD of the day sought, its buffer reused
+  const std::string mese_;  // MM of the month
+  std::string mmgg_;        // MMDD of the day, its buffer reused
+  std::array<std::string, kColonneGiorno> colonne_;  // the day's, their buffers reused
   static constexpr std::size_t kCampiLetti = 12;
   std::array<std::size_t, kCampiLetti> posizioni_ = [] {
     std::array<std::size_t, kCampiLetti> p{};
@@ -284,8 +300,9 @@ std::string GrigliaPresenze::campo(std::size_t k, std::string_view name) {
   return Trim(presenze.field_view(posizioni_[k]));
 }
 
-std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
-  std::array<std::string, kColonneGiorno> c{};
+const std::array<std::string, kColonneGiorno>& GrigliaPresenze::giorno(int d) {
+  auto& c = colonne_;
+  for (auto& colonna : c) colonna.clear();
   if ((dip_.mese_cessazione == per_.aaaamm && dip_.giorno_cessazione < d) ||
       (dip_.mese_assunzione == per_.aaaamm && dip_.giorno_assunzione > d) ||
       dip_.escluso_presenze) {
@@ -294,14 +311,14 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
   }
   if (testi_) {
     const int settimana = (Weekday(d, per_.mese, per_.anno) + 5) % 7;  // Monday = 0
-    c[0] = due_cifre(d);
+    aggiungi_due_cifre(c[0], d);
     c[0] += ' ';
     c[0] += kGiorniSettimana[static_cast<std::size_t>(settimana)];
   }
 
   db::Table& presenze = db_.presenze();
   data_ = per_.aaaamm;
-  data_ += due_cifre(d);
+  aggiungi_due_cifre(data_, d);
   if (!presenze.seek({dip_.codice, data_})) return c;
   if (dip_.senza_presenze_orarie) return c;
 
@@ -341,9 +358,10 @@ std::array<std::string, kColonneGiorno> GrigliaPresenze::giorno(int d) {
     }
   }
 
-  const std::string mmdd = due_cifre(per_.mese) + due_cifre(d);
+  mmgg_ = mese_;
+  aggiungi_due_cifre(mmgg_, d);
   const bool festivo =
-      db_.festivita().seek({mmdd}) || mmdd == dip_.festa_fiscale || mmdd == dip_.festa_ditta;
+      db_.festivita_holds(mmgg_) || mmgg_ == dip_.festa_fiscale || mmgg_ == dip_.festa_ditta;
 
   std::string stato;
   if (festivo) {
@@ -414,7 +432,7 @@ bool scrivi_righe_coda(RunContext& ctx, const ExportOptions& opts, PresenceDatab
 
     GrigliaPresenze griglia(rt, presence, dip, per, opts.Chkmensilizzato, individuale);
     for (int d = 1; d <= per.giorni; ++d) {
-      const auto colonne = griglia.giorno(d);
+      const auto& colonne = griglia.giorno(d);
       if (individuale) {
         for (const auto& c : colonne) riga.text(c);
       } else {

@@ -78,6 +78,38 @@ TEST_P(PresenceAndHistory, OpensTheFourTablesAndClosesTolerantly) {
   EXPECT_FALSE(p.presenze().is_open());
 }
 
+// Each day is sought once while the tables stay open: the answers are the seek's, for
+// every day and for texts that are no day; closed tables still refuse; tables opened
+// again (another database) are sought again.
+TEST_P(PresenceAndHistory, HolidaysAnsweredAsTheSeekAnswers) {
+  write_database(GetParam(), dir_.path() / "VDPRES.MDB", presence_tables());
+  PresenceDatabase p;
+  p.open(dir_.path());
+  p.open_tables();
+  std::vector<std::string> days = {"12X5", "1325", "0000", "122", "12255", ""};
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 31; ++d)
+      days.push_back(std::string(1, static_cast<char>('0' + m / 10)) +
+                     static_cast<char>('0' + m % 10) + static_cast<char>('0' + d / 10) +
+                     static_cast<char>('0' + d % 10));
+  for (int round = 0; round < 2; ++round)
+    for (const auto& day : days)
+      EXPECT_EQ(p.festivita_holds(day), p.festivita().seek({day})) << day;
+  EXPECT_TRUE(p.festivita_holds("1225"));
+  p.close_tables();
+  EXPECT_THROW(p.festivita_holds("1225"), RunTimeError);
+
+  auto tables = presence_tables();
+  for (auto& t : tables)
+    if (t.name == "FESTIVITA") t.rows.clear();
+  const fs::path other = dir_.path() / "other";
+  fs::create_directories(other);
+  write_database(GetParam(), other / "VDPRES.MDB", tables);
+  p.open(other);
+  p.open_tables();
+  EXPECT_FALSE(p.festivita_holds("1225"));
+}
+
 TEST_P(PresenceAndHistory, MissingPresenceDatabaseReachesTheCaller) {
   PresenceDatabase p;
   try {
