@@ -451,6 +451,8 @@ class PageScan {
                                    ? static_cast<std::int64_t>(t - 8)
                                    : big_endian_integer(data_ + row_.offsets_[columns],
                                                         static_cast<std::size_t>(stored_length(t)));
+    // Places are kept in 32 bits: an index past that is read by the engine.
+    if (arena_.size() + size > 0xFFFFFFFF) throw Damaged{};
     entries_.push_back(
         {rowid, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(size)});
     arena_.append(reinterpret_cast<const char*>(data_), static_cast<std::size_t>(size));
