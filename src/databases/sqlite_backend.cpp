@@ -311,10 +311,9 @@ class SqliteBackend final : public Backend {
             for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
           }
           for (std::size_t i = 0; i < n; ++i) {
-            if (only && is_key[i]) continue;
-            if (wanted[i])
+            if (how[i] == 0)
               row.text_into(i, values[i]);
-            else
+            else if (how[i] == 2)
               values[i].clear();
           }
           take(values, static_cast<std::uint64_t>(row.rowid()));
