@@ -303,8 +303,9 @@ class SqliteBackend final : public Backend {
     // already for the restriction, 2 a long column left empty.
     std::vector<unsigned char> how(n, 0);
     for (std::size_t i = 0; i < n; ++i) how[i] = only && is_key[i] ? 1 : wanted[i] ? 0 : 2;
-    const bool from_pages =
-        scan_table_pages(db_, label(), table, wanted, range, [&](const PageRow& row) {
+    const bool from_pages = scan_table_pages(
+        db_, label(), table, wanted, range,
+        [&](const PageRow& row) {
           if (only) {
             for (std::size_t k = 0; k < keys.size(); ++k) row.text_into(keys[k], key_values[k]);
             if (!only->admits(key_values)) return;
@@ -317,7 +318,8 @@ class SqliteBackend final : public Backend {
               values[i].clear();
           }
           take(values, static_cast<std::uint64_t>(row.rowid()));
-        });
+        },
+        [&](int rc) { engine_error(db_, label(), rc); });
     if (from_pages) return;
 
     std::string sql = "SELECT rowid";

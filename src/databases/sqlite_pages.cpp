@@ -526,14 +526,17 @@ void PageRow::text_into(std::size_t column, std::string& out) const {
 
 bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& table,
                       const std::vector<bool>& wanted, const std::array<std::int64_t, 2>* range,
-                      const std::function<void(const PageRow&)>& row) {
+                      const std::function<void(const PageRow&)>& row,
+                      const std::function<void(int)>& busy) {
   if (!g_page_reading.load(std::memory_order_relaxed)) return false;
   ReadTransaction transaction(db);
   const std::string name = cp1252_to_utf8(table.name);
   // The table's root page; reading it takes the engine's shared lock, kept to the end.
   SchemaQuery master(db, "SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1",
                      name);
-  if (master.step() != SQLITE_ROW) return false;
+  const int rc_master = master.step();
+  if ((rc_master & 0xff) == SQLITE_BUSY || (rc_master & 0xff) == SQLITE_LOCKED) busy(rc_master);
+  if (rc_master != SQLITE_ROW) return false;
   const sqlite3_int64 root = sqlite3_column_int64(master.get(), 0);
 
   sqlite3_file* file = nullptr;

@@ -48,10 +48,12 @@ class PageRow {
 // no row, when this file or table is not one read this way, or when its pages cannot
 // be read as they should: the caller then asks the engine, which reads or reports as
 // it always did. Damage met after rows have been given raises 3343 with the engine's
-// words for it.
+// words for it. A file a writer holds past the busy timeout goes to `busy` with the
+// engine's answer (it raises): the engine would only wait for it once more.
 bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& table,
                       const std::vector<bool>& wanted, const std::array<std::int64_t, 2>* range,
-                      const std::function<void(const PageRow&)>& row);
+                      const std::function<void(const PageRow&)>& row,
+                      const std::function<void(int)>& busy);
 
 // Tests compare the two ways: off, every scan goes through the engine.
 void set_sqlite_page_reading(bool on);

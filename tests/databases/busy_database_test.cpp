@@ -63,6 +63,26 @@ TEST_F(BusyDatabase, AFileHeldPastTheTimeoutIsInUse) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
+// A writer that takes the file after it was opened, held past the timeout when a table
+// is first read: "in use" as well.
+TEST_F(BusyDatabase, AFileHeldWhenATableIsReadIsInUse) {
+  db::set_sqlite_busy_timeout(200);
+  auto database = db::Database::open(file);
+  auto table = database->open_table("CEDSTORICO");
+  Writer writer(file);
+  try {
+    table->seek({"0010000043", "202403", "0"});
+    ADD_FAILURE() << "read a table held by a writer";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrDbInUse);
+    EXPECT_NE(e.description().find(file.string() + ": in uso da un altro programma"),
+              std::string::npos)
+        << e.description();
+  }
+  writer.release();
+  EXPECT_TRUE(table->seek({"0010000043", "202403", "0"}));
+}
+
 TEST_F(BusyDatabase, AWriterThatFinishesInTimeIsWaitedFor) {
   db::set_sqlite_busy_timeout(5000);
   Writer writer(file);

@@ -71,8 +71,9 @@ bool read_from_pages(const std::filesystem::path& file, const std::string& table
   sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
   std::vector<bool> wanted;
   for (const auto& c : info.columns) wanted.push_back(!c.is_long);
-  const bool read =
-      db::scan_table_pages(handle, "prova.db", info, wanted, nullptr, [](const db::PageRow&) {});
+  const bool read = db::scan_table_pages(
+      handle, "prova.db", info, wanted, nullptr, [](const db::PageRow&) {},
+      [](int) { ADD_FAILURE() << "busy"; });
   sqlite3_close(handle);
   return read;
 }
