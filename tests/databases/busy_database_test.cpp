@@ -43,6 +43,13 @@ class BusyDatabase : public ::testing::Test {
   ScratchDir dir;
   std::filesystem::path file = dir.path() / "VD202403.MDB";
 
+  void expect_in_use(const RunTimeError& e) const {
+    EXPECT_EQ(e.number(), kErrDbInUse);
+    EXPECT_NE(e.description().find(file.string() + ": in uso da un altro programma"),
+              std::string::npos)
+        << e.description();
+  }
+
  private:
   int saved_ = 0;
 };
@@ -55,10 +62,7 @@ TEST_F(BusyDatabase, AFileHeldPastTheTimeoutIsInUse) {
     auto database = db::Database::open(file);
     ADD_FAILURE() << "opened a file held by a writer";
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), kErrDbInUse);
-    EXPECT_NE(e.description().find(file.string() + ": in uso da un altro programma"),
-              std::string::npos)
-        << e.description();
+    expect_in_use(e);
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
@@ -74,10 +78,7 @@ TEST_F(BusyDatabase, AFileHeldWhenATableIsReadIsInUse) {
     table->seek({"0010000043", "202403", "0"});
     ADD_FAILURE() << "read a table held by a writer";
   } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.number(), kErrDbInUse);
-    EXPECT_NE(e.description().find(file.string() + ": in uso da un altro programma"),
-              std::string::npos)
-        << e.description();
+    expect_in_use(e);
   }
   writer.release();
   EXPECT_TRUE(table->seek({"0010000043", "202403", "0"}));
