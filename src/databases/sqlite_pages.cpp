@@ -154,10 +154,10 @@ class SchemaQuery {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-std::string upper_ascii(const unsigned char* text) {
-  std::string out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-  for (auto& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return out;
+// A column of the schema's answer in capitals, for comparing with the engine's words.
+std::string upper_text(sqlite3_stmt* s, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+  return cp1252_upper(text != nullptr ? text : "");
 }
 
 // A declared type's affinity is REAL (the engine's rules, in their order): its
@@ -289,7 +289,6 @@ class PageScan {
               [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; });
     for (std::size_t i = 1; i < entries_.size(); ++i)
       if (entries_[i].rowid == entries_[i - 1].rowid) throw Damaged{};
-    wanted_.assign(wanted_.size(), 1);
     row_.map_ = &field_of_column;
     for (const Entry& e : entries_) {
       if (range_ != nullptr && (e.rowid < (*range_)[0] || e.rowid > (*range_)[1])) continue;
@@ -574,8 +573,8 @@ bool scan_table_pages(sqlite3* db, const std::string& label, const TableInfo& ta
   while ((rc = columns.step()) == SQLITE_ROW) {
     sqlite3_stmt* s = columns.get();
     const std::size_t i = real.size();
-    const std::string upper = upper_ascii(sqlite3_column_text(s, 0));
-    const std::string type = upper_ascii(sqlite3_column_text(s, 1));
+    const std::string upper = upper_text(s, 0);
+    const std::string type = upper_text(s, 1);
     if (i >= table.columns.size() || sqlite3_column_int(s, 2) == 0 ||
         sqlite3_column_int(s, 4) != 0 || upper == "ROWID" || upper == "OID" || upper == "_ROWID_" ||
         !cp1252_equal_nocase(

@@ -171,15 +171,17 @@ std::string mmgg(Runtime& rt, const FieldDescriptor& d) {
   return Mid(raw, 3, 2) + Left(raw, 2);
 }
 
-// The last two digits of n >= 0, with a leading zero.
-std::string due_cifre(int n) {
-  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-}
-
-// due_cifre(n) added to `text`, whose buffer is reused from day to day.
+// The last two digits of n >= 0, with a leading zero, added to `text` (its buffer
+// reused from day to day).
 void aggiungi_due_cifre(std::string& text, int n) {
   text += static_cast<char>('0' + n / 10 % 10);
   text += static_cast<char>('0' + n % 10);
+}
+
+std::string due_cifre(int n) {
+  std::string text;
+  aggiungi_due_cifre(text, n);
+  return text;
 }
 
 // The justifications met in the month, by the value of their code. Values of 1000
