@@ -295,29 +295,39 @@ class SqliteBackend final : public Backend {
     const std::size_t n = table.columns.size();
     std::vector<std::string> values(n);
     std::vector<std::string> key_values(keys.size());
-    std::vector<bool> is_key(n, false);
-    for (auto k : keys) is_key[k] = true;
-    std::vector<bool> wanted(n);
-    for (std::size_t i = 0; i < n; ++i) wanted[i] = !table.columns[i].is_long;
-    // What each column takes, decided once for all the rows: 0 read it, 1 a key read
-    // already for the restriction, 2 a long column left empty.
-    std::vector<unsigned char> how(n, 0);
-    for (std::size_t i = 0; i < n; ++i) how[i] = only && is_key[i] ? 1 : wanted[i] ? 0 : 2;
+    // What each column takes, decided once for all the rows: read, read already with
+    // the keys for the restriction, or left empty (a long value, read only when asked).
+    enum class Take : unsigned char { kRead, kReadWithKeys, kLeftEmpty };
+    std::vector<Take> how(n, Take::kRead);
+    std::vector<bool> wanted(n, true);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!table.columns[i].is_long) continue;
+      how[i] = Take::kLeftEmpty;
+      wanted[i] = false;
+    }
+    if (only)
+      for (const std::size_t k : keys) how[k] = Take::kReadWithKeys;
+    // One row, its columns read by `read(column, out)`: under a restriction the keys
+    // first, and the other columns only of the rows it admits.
+    const auto give = [&](const auto& read, std::uint64_t where) {
+      if (only) {
+        for (std::size_t k = 0; k < keys.size(); ++k) read(keys[k], key_values[k]);
+        if (!only->admits(key_values)) return;
+        for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (how[i] == Take::kRead)
+          read(i, values[i]);
+        else if (how[i] == Take::kLeftEmpty)
+          values[i].clear();
+      }
+      take(values, where);
+    };
     const bool from_pages = scan_table_pages(
         db_, label(), table, wanted, range,
         [&](const PageRow& row) {
-          if (only) {
-            for (std::size_t k = 0; k < keys.size(); ++k) row.text_into(keys[k], key_values[k]);
-            if (!only->admits(key_values)) return;
-            for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
-          }
-          for (std::size_t i = 0; i < n; ++i) {
-            if (how[i] == 0)
-              row.text_into(i, values[i]);
-            else if (how[i] == 2)
-              values[i].clear();
-          }
-          take(values, static_cast<std::uint64_t>(row.rowid()));
+          give([&](std::size_t c, std::string& out) { row.text_into(c, out); },
+               static_cast<std::uint64_t>(row.rowid()));
         },
         [&](int rc) { engine_error(db_, label(), rc); });
     if (from_pages) return;
@@ -349,22 +359,10 @@ class SqliteBackend final : public Backend {
       sqlite3_bind_int64(s.get(), 4, (*range)[1]);
     }
     int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-      if (only) {
-        for (std::size_t k = 0; k < keys.size(); ++k)
-          column_text_into(s.get(), static_cast<int>(keys[k] + 1), key_values[k]);
-        if (!only->admits(key_values)) continue;
-        for (std::size_t k = 0; k < keys.size(); ++k) values[keys[k]].swap(key_values[k]);
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        if (only && is_key[i]) continue;  // already read for the restriction
-        if (table.columns[i].is_long)
-          values[i].clear();
-        else
-          column_text_into(s.get(), static_cast<int>(i + 1), values[i]);
-      }
-      take(values, static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)));
-    }
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+      give([&](std::size_t c,
+               std::string& out) { column_text_into(s.get(), static_cast<int>(c + 1), out); },
+           static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)));
     if (rc != SQLITE_DONE) engine_error(db_, label(), rc);
   }
 
