@@ -1,6 +1,7 @@
 #include "export/export_run.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -204,6 +205,8 @@ void ExportRun::find_companies_with_groups() {
 }
 
 void ExportRun::finish_output() {
+  // Files appear, and their failures are asked, in the order they were written.
+  settle_commit();
   if (NomeFileCedo.empty()) return;
   const auto folder = output_folder();
   const std::filesystem::path path = folder / NomeFileCedo;
@@ -225,6 +228,15 @@ void ExportRun::finish_output() {
     NomeFileCedo.clear();
     return;
   }
+  if (out_ && out_->commits_in_background()) {
+    // Synced and renamed while the next file's rows are made; settled before anything
+    // is said to the user, before the next commit and before the run ends.
+    out_->start_commit();
+    committing_ = std::move(out_);
+    committing_rows_ = rows;
+    NomeFileCedo.clear();
+    return;
+  }
   std::vector<std::filesystem::path> written{path};
   if (out_) {
     out_->commit();
@@ -235,7 +247,24 @@ void ExportRun::finish_output() {
   NomeFileCedo.clear();
 }
 
+void ExportRun::settle_commit(bool may_end) {
+  if (!committing_) return;
+  const std::unique_ptr<OutputFile> file = std::move(committing_);
+  try {
+    file->settle();
+  } catch (const ProgramEnd&) {
+    // Abandoned: the file is given up and the earlier one of its name kept.
+    if (may_end) throw;
+    return;
+  }
+  for (const auto& p : file->written())
+    report.files.push_back({p.filename().string(), committing_rows_, p.string()});
+}
+
 void ExportRun::note_abandoned() {
+  // Called while the run unwinds: what was being committed is settled first (its
+  // failure can still be asked), but cannot end the run twice.
+  settle_commit(false);
   report.abandoned = true;
   if (out_) {
     out_->discard();
@@ -436,6 +465,11 @@ void ExportRun::CREAFILECEDOXLS() {
   // A run that ends midway (an error, a write given up) still reports every file it
   // wrote, after the message that ended it.
   bool writing = false;
+  // A file committed in the background is met before anything is said to the user:
+  // a message, a question, the error report. Set for as long as the run may say
+  // anything, its ending included; while the run unwinds its failure no longer ends
+  // the run.
+  BeforeUserHook settle_first(rt.relay, [this] { settle_commit(std::uncaught_exceptions() == 0); });
   OnUnwind abandoned([&] {
     if (writing) note_abandoned();
   });
@@ -532,6 +566,7 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     history_.close_database();
     ctx_.body.formulas.close(rt);
     finish_output();
+    settle_commit();  // the last file
   }
 }
 

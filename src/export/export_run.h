@@ -60,6 +60,10 @@ class ExportRun {
   std::filesystem::path output_folder() const;
   void open_output(double company, double group);
   void finish_output();
+  // Waits for the file last committed in the background and reports it written; a
+  // failed step is asked as the commit asks. Where `may_end` is false (the run is
+  // already ending), giving that file up ends nothing more.
+  void settle_commit(bool may_end = true);
   void note_abandoned();
   void write_employee(long i);
   // The company's record and its sector's into their buffers.
@@ -78,6 +82,10 @@ class ExportRun {
   HistoryStore history_;
   std::unique_ptr<RecordsReadAhead> employees_ahead_;  // the list's records, while writing
   std::unique_ptr<OutputFile> out_;
+  // The file before out_, still being synced and renamed on a thread of its own while
+  // out_'s rows are made, and its rows.
+  std::unique_ptr<OutputFile> committing_;
+  long committing_rows_ = 0;
   std::string CartellaCedo_;
   std::string NomeFileCedo;
   std::string NomeStorico;

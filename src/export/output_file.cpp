@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
@@ -127,6 +128,7 @@ void OutputFile::follow_format(const ExportOptions& opts) {
 }
 
 OutputFile::~OutputFile() {
+  if (committer_.joinable()) committer_.join();
   if (!committed_) discard();
 }
 
@@ -289,19 +291,51 @@ void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_p
   }
 }
 
+int OutputFile::try_sync() {
+  errno = 0;
+  // The space reserved past the rows goes before the file is synced.
+  if (reserved_to_ > written_bytes_ && ::ftruncate(::fileno(file_), written_bytes_) == 0)
+    reserved_to_ = written_bytes_;
+  if (reserved_to_ <= written_bytes_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0)
+    return 0;
+  const int error = errno != 0 ? errno : -1;
+  std::clearerr(file_);
+  return error;
+}
+
+void OutputFile::sync_or_ask() {
+  for (;;) {
+    const int error = try_sync();
+    if (error == 0) return;
+    retry_or_abandon(error > 0 ? reason(error) : "scrittura non riuscita");
+  }
+}
+
+int OutputFile::try_place_text() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  // rename() replaces whatever holds the final name, a link included, without
+  // following it.
+  if (::rename(temp_.c_str(), final_.c_str()) != 0) return errno != 0 ? errno : EIO;
+  written_.push_back(final_);
+  temp_.clear();
+  committed_ = true;
+  sync_folder(final_.parent_path());
+  return 0;
+}
+
+void OutputFile::place_text_or_ask() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  rename_into_place(temp_, final_);
+  temp_.clear();
+  committed_ = true;
+  sync_folder(final_.parent_path());
+}
+
 void OutputFile::commit() {
   write_kept_rows();
-  for (;;) {
-    errno = 0;
-    // The space reserved past the rows goes before the file is synced.
-    if (reserved_to_ > written_bytes_ && ::ftruncate(::fileno(file_), written_bytes_) == 0)
-      reserved_to_ = written_bytes_;
-    if (reserved_to_ <= written_bytes_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0)
-      break;
-    const std::string why = errno != 0 ? reason(errno) : "scrittura non riuscita";
-    std::clearerr(file_);
-    retry_or_abandon(why);
-  }
+  sync_or_ask();
   if (workbook_wanted_) make_workbook();
   std::fclose(file_);
   file_ = nullptr;
@@ -309,14 +343,53 @@ void OutputFile::commit() {
     rename_into_place(book_temp_, fs::path(final_).replace_extension(".xlsx"));
     book_temp_.clear();
   }
-  if (keep_text_) {
-    rename_into_place(temp_, final_);
-  } else {
+  if (!keep_text_) {
     ::unlink(temp_.c_str());
+    temp_.clear();
+    committed_ = true;
+    sync_folder(final_.parent_path());
+    return;
   }
-  temp_.clear();
-  committed_ = true;
-  sync_folder(final_.parent_path());
+  place_text_or_ask();
+}
+
+void OutputFile::start_commit() {
+  if (!commits_in_background()) {
+    commit();
+    return;
+  }
+  write_kept_rows();
+  failed_at_ = Stage::kNone;
+  try {
+    // Only system calls on the thread: what they meet is told by settle().
+    committer_ = std::thread([this] {
+      failure_ = try_sync();
+      if (failure_ != 0) {
+        failed_at_ = Stage::kSync;
+        return;
+      }
+      failure_ = try_place_text();
+      if (failure_ != 0) failed_at_ = Stage::kRename;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the run's own.
+    commit();
+  }
+}
+
+void OutputFile::settle() {
+  if (!committer_.joinable()) return;
+  committer_.join();
+  const Stage stage = failed_at_;
+  failed_at_ = Stage::kNone;
+  if (stage == Stage::kSync) {
+    retry_or_abandon(failure_ > 0 ? reason(failure_) : "scrittura non riuscita");
+    sync_or_ask();
+    place_text_or_ask();
+  } else if (stage == Stage::kRename) {
+    retry_or_abandon(reason(failure_));
+    place_text_or_ask();
+  }
 }
 
 }  // namespace mbc

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "export/export_options.h"
@@ -40,6 +41,15 @@ class OutputFile {
   // Makes the file (and the workbook) visible under its name (replacing a file or a
   // link there).
   void commit();
+  // commit() in two halves, where no workbook is wanted: start_commit() writes the
+  // rows kept back (a failure asked as a failed line is) and leaves syncing and
+  // renaming to a thread of its own; settle() waits for that thread and meets a failed
+  // step as commit() does, asking to retry or abandon. Nothing else may be asked of
+  // the object between the two; the destructor waits for the thread too, and then
+  // gives up a file not committed.
+  bool commits_in_background() const { return !workbook_wanted_; }
+  void start_commit();
+  void settle();
   // Gives the file up: the temporary files go, the files of that name stay as they were.
   void discard();
   // The files commit() made visible: the text file, the workbook, or both.
@@ -67,6 +77,21 @@ class OutputFile {
   void write_at_end(std::string_view bytes, std::string_view ending);
   void rename_into_place(const std::filesystem::path& temp,
                          const std::filesystem::path& final_path);
+  // The reserved space cut back, the file flushed and synced: 0, or the system's
+  // error (-1 where it gave none).
+  int try_sync();
+  // try_sync() until it succeeds, asking after each failure.
+  void sync_or_ask();
+  // The text file closed and renamed into place, its folder synced; where the thread
+  // of start_commit() stopped. 0, or the error of the rename.
+  int try_place_text();
+  void place_text_or_ask();
+
+  // What the thread of start_commit() met.
+  enum class Stage { kNone, kSync, kRename };
+  std::thread committer_;
+  Stage failed_at_ = Stage::kNone;
+  int failure_ = 0;
 
   Interaction& ui_;
   Opener opener_;

@@ -10,6 +10,7 @@
 #include "foundation/environment.h"
 #include "foundation/errors.h"
 #include "foundation/interaction.h"
+#include "foundation/interaction_relay.h"
 #include "foundation/paths.h"
 #include "foundation/record_buffers.h"
 #include "foundation/repository_dictionary.h"
@@ -21,10 +22,12 @@ namespace mbc {
 
 struct Runtime {
   explicit Runtime(Interaction& interaction, Environment environment = {})
-      : ui(interaction), env(std::move(environment)), instance(env.runtime_dir) {}
+      : relay(interaction), ui(relay), env(std::move(environment)), instance(env.runtime_dir) {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
+  // Stands in front of the interaction the run was made with (see InteractionRelay).
+  InteractionRelay relay;
   Interaction& ui;
   // The process's environment as the entry point read it.
   const Environment env;

@@ -239,6 +239,26 @@ std::vector<FaultCase> fault_cases() {
   });
 
   cases.push_back({
+      .name = "a file that cannot take its name is asked before what the next company says",
+      .arrange =
+          [](FaultRun& r) {
+            // The first company's name held by a folder; the second company's list
+            // names an employee the archive lacks.
+            r.extraction({{1, 1, 2}, {2, 1, 15}, {2, 1, 999}});
+            fs::create_directories(r.out_dir() / "CEDO001112026.TXT" / "kept");
+          },
+      .status = 1,
+      .err_has = {"Verdemar: Errore di scrittura del file CEDO001112026.TXT: E' una cartella.\n"
+                  "Creazione interrotta: senza finestre non si riprova.\n"},
+      .err_lacks = {"inesistente"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_EQ(outputs(r.out_dir()), std::vector<std::string>{"CEDO001112026.TXT"});
+            EXPECT_TRUE(fs::is_directory(r.out_dir() / "CEDO001112026.TXT" / "kept"));
+          },
+  });
+
+  cases.push_back({
       .name = "a read-only DATACEDO stops the run before anything is written",
       .arrange =
           [](FaultRun& r) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -137,6 +138,101 @@ TEST_F(OutputFileTest, PlantedLinksAreNeverWrittenThrough) {
     EXPECT_TRUE(ui.shown.empty());
   }
   EXPECT_EQ(planted, 2);  // the planted name was given up for another
+}
+
+// A file committed in the background meets a failed sync or rename as commit() meets
+// it: the same questions, and then the same files (written once a retry works, or the
+// earlier file kept when the run is abandoned).
+TEST_F(OutputFileTest, ACommitInTheBackgroundAsksWhatACommitAsks) {
+  const fs::path final_name = dir / "CEDO010112026.TXT";
+  int pipe_read = -1;
+  struct Fault {
+    const char* what;
+    std::function<void()> arrange;
+    OutputFile::Opener opener;
+    std::function<void()> mend;  // what the user puts right before retrying
+  } faults[] = {
+      {"a folder holds the final name",
+       [&] { fs::create_directories(final_name / "kept"); },
+       {},
+       [&] { fs::remove_all(final_name); }},
+      {"the file cannot be synced",
+       [&] { std::ofstream(final_name) << "previous run"; },
+       [&](const fs::path&) -> std::FILE* {
+         int fds[2];
+         if (::pipe(fds) != 0) return nullptr;
+         pipe_read = fds[0];
+         return ::fdopen(fds[1], "wb");
+       },
+       {}},
+  };
+  struct Outcome {
+    std::vector<std::string> asked;
+    bool ended = false;
+    std::vector<std::string> files;  // name and what it holds
+    bool operator==(const Outcome&) const = default;
+  };
+  auto run = [&](const Fault& f, std::deque<bool> answers, bool background) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    f.arrange();
+    struct Mends : test::FakeInteraction {
+      bool retry_write(std::string_view text, std::string_view title) override {
+        const bool again = FakeInteraction::retry_write(text, title);
+        if (again && mend) mend();
+        return again;
+      }
+      std::function<void()> mend;
+    } asked;
+    asked.answers = std::move(answers);
+    asked.mend = f.mend;
+    Outcome out;
+    try {
+      OutputFile file(asked, final_name, f.opener);
+      file.write_line("A;");
+      if (background) {
+        file.start_commit();
+        file.settle();
+      } else {
+        file.commit();
+      }
+    } catch (const ProgramEnd&) {
+      out.ended = true;
+    }
+    if (pipe_read >= 0) ::close(pipe_read);
+    pipe_read = -1;
+    out.asked = asked.texts();
+    for (const auto& e : fs::directory_iterator(dir))
+      out.files.push_back(e.path().filename().string() + ": " +
+                          (e.is_directory() ? "folder" : read_file(e.path())));
+    return out;
+  };
+  for (const Fault& f : faults) {
+    for (const std::deque<bool>& answers :
+         {std::deque<bool>{false}, std::deque<bool>{true, false}, std::deque<bool>{true}}) {
+      SCOPED_TRACE(std::string(f.what) + ", " + std::to_string(answers.size()) + " answers");
+      const Outcome in_place = run(f, answers, false);
+      const Outcome behind = run(f, answers, true);
+      EXPECT_EQ(behind, in_place);
+      ASSERT_FALSE(behind.asked.empty());
+      EXPECT_EQ(behind.asked[0].rfind("Errore di scrittura del file CEDO010112026.TXT: ", 0), 0u)
+          << behind.asked[0];
+      // Never a temporary file left: either the new file or the earlier state.
+      ASSERT_EQ(behind.files.size(), 1u);
+      if (!behind.ended) {
+        EXPECT_EQ(behind.files[0], "CEDO010112026.TXT: A;\r\n");
+      }
+    }
+  }
+  // Nothing in the way: the file appears once settled.
+  {
+    OutputFile file(ui, final_name);
+    file.write_line("B;");
+    file.start_commit();
+    file.settle();
+    EXPECT_EQ(file.written(), std::vector<fs::path>{final_name});
+  }
+  EXPECT_EQ(read_file(final_name), "B;\r\n");
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 // A write past the file-size limit is a failed write like a full disk (the run is
