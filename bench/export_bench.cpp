@@ -4,12 +4,14 @@
 // per-company summary (whose rows pass 300 body lines), the text files alone and, at
 // the largest size, with their workbooks. It runs the real command-line program and
 // reports: time (databases opened included), employees per second, the child's peak
-// memory, the bytes written, and two ratios: to the whole job's floor (reading every
-// input file of the installation once and writing and syncing the output's bytes) and
-// to the output's floor alone. At the end it prints the table the README shows, with the
+// memory, the bytes written, and three ratios: to the whole job's floor (reading the
+// installation's input files as the export's three passes over the list read them: the
+// employee archive three times, every other file once; and writing and syncing the
+// output's bytes), to a stricter floor that reads every file once, and to the output's
+// floor alone. At the end it prints the table the README shows, with the
 // time per additional employee between the sizes against the largest size's average.
 // The machine's speed changes from minute to minute: text exports and floors are the
-// fastest of three runs (a workbook export, seconds long, runs once).
+// fastest of five runs (a workbook export, seconds long, runs once).
 //
 //   export_bench [--benchmark_filter=...]   installations are generated once into
 //                                           $TMPDIR/mbc_export_bench_v3 (kept between runs)
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "support/demo_installation.h"
+#include "support/standard_files.h"
 
 namespace {
 
@@ -107,9 +110,23 @@ double read_floor_seconds(const fs::path& archives) {
   return seconds_since(start);
 }
 
+// Reading one file whole, as read_floor_seconds reads it.
+double read_file_seconds(const fs::path& file) {
+  std::vector<char> block(1 << 20);
+  const auto start = Clock::now();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    while (::read(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  return seconds_since(start);
+}
+
 struct Result {
   double seconds = 0;
   double job_floor = 0;
+  double one_read_floor = 0;
   double write_floor = 0;
   double peak_mb = 0;
 };
@@ -129,8 +146,8 @@ void BM_Export(benchmark::State& state) {
   std::uintmax_t bytes = 0;
   double seconds = 0;
   // The machine's speed changes from one minute to the next: each text export, and
-  // each floor, is the fastest of three runs (a workbook export, seconds long, runs once).
-  const int runs = format == 0 ? 3 : 1;
+  // each floor, is the fastest of five runs (a workbook export, seconds long, runs once).
+  const int runs = format == 0 ? 5 : 1;
   double peak_kb = 0;
   for (auto _ : state) {
     for (int run = 0; run < runs; ++run) {
@@ -164,19 +181,28 @@ void BM_Export(benchmark::State& state) {
   Result r;
   r.seconds = seconds;
   double read_floor = 0;
-  for (int run = 0; run < 3; ++run) {
+  double employees_read = 0;
+  const fs::path employee_archive = dir / "ARCHIVI" / mbc::test::kEmployeeFileName;
+  for (int run = 0; run < 5; ++run) {
     const double w = write_floor_seconds(inst.programs(), bytes);
     const double rd = read_floor_seconds(dir / "ARCHIVI");
+    const double e = read_file_seconds(employee_archive);
     if (run == 0 || w < r.write_floor) r.write_floor = w;
     if (run == 0 || rd < read_floor) read_floor = rd;
+    if (run == 0 || e < employees_read) employees_read = e;
   }
-  r.job_floor = read_floor + r.write_floor;
+  // The export's three passes over the list (the list, the check after it, the rows)
+  // each read every employee's record: the archive twice more than read_floor_seconds
+  // reads it.
+  r.one_read_floor = read_floor + r.write_floor;
+  r.job_floor = r.one_read_floor + 2 * employees_read;
   r.peak_mb = peak_kb / 1024.0;
   g_results[{db, kind, format, employees}] = r;
   state.counters["employees_per_s"] = employees / seconds;
   state.counters["peak_MB"] = r.peak_mb;
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["x_job_floor"] = seconds / r.job_floor;
+  state.counters["x_one_read_floor"] = seconds / r.one_read_floor;
   state.counters["x_io_floor"] = seconds / r.write_floor;
 }
 
@@ -199,8 +225,8 @@ void print_table() {
   if (g_results.empty()) return;
   std::printf(
       "\n| database | rows | file | employees | seconds | employees/s | x job floor | "
-      "x output floor | peak MB | slope / average |\n"
-      "|---|---|---|---|---|---|---|---|---|---|\n");
+      "x one-read floor | x output floor | peak MB | slope / average |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const auto& [key, r] : g_results) {
     const auto [db, kind, format, employees] = key;
     std::string slope = "";
@@ -215,10 +241,11 @@ void print_table() {
         slope = text;
       }
     }
-    std::printf("| %s | %s | %s | %d | %.2f | %.0f | %.1f | %.1f | %.0f | %s |\n",
+    std::printf("| %s | %s | %s | %d | %.2f | %.0f | %.1f | %.1f | %.1f | %.0f | %s |\n",
                 db == 0 ? "Access" : "SQLite", kind == 0 ? "individual" : "per company",
                 format == 0 ? ".TXT" : ".TXT + .xlsx", employees, r.seconds, employees / r.seconds,
-                r.seconds / r.job_floor, r.seconds / r.write_floor, r.peak_mb, slope.c_str());
+                r.seconds / r.job_floor, r.seconds / r.one_read_floor, r.seconds / r.write_floor,
+                r.peak_mb, slope.c_str());
   }
 }
 

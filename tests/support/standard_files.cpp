@@ -8,7 +8,7 @@ namespace mbc::test {
 
 void declare_standard_files(Installation& inst) {
   inst.declare_file(kCompanies, "VDDITTE.DAT", kCompanyLength);
-  inst.declare_file(kEmployees, "VDDIPEN.DAT", kEmployeeLength);
+  inst.declare_file(kEmployees, kEmployeeFileName, kEmployeeLength);
   inst.declare_file(kProcessing, "VDDATELA.DAT", 80);
   inst.declare_file(kSectors, "VDSETTOR.DAT", 500);
   inst.declare_file(kFixedData, "VDFISSI.DAT", 400);

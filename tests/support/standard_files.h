@@ -27,6 +27,8 @@ enum StandardFile : int {
 
 inline constexpr long kCompanyLength = 6500;
 inline constexpr long kEmployeeLength = 15000;
+// The employee archive's file in the archives folder.
+inline constexpr const char* kEmployeeFileName = "VDDIPEN.DAT";
 
 // Declares every archive file of the program in the catalogue (repository files
 // included) without writing any record.
