@@ -234,6 +234,8 @@ void ExportRun::finish_output() {
     out_->start_commit();
     committing_ = std::move(out_);
     committing_rows_ = rows;
+    committing_written_ = report.written.size();
+    committing_skipped_ = report.skipped.size();
     NomeFileCedo.clear();
     return;
   }
@@ -253,7 +255,14 @@ void ExportRun::settle_commit(bool may_end) {
   try {
     file->settle();
   } catch (const ProgramEnd&) {
-    // Abandoned: the file is given up and the earlier one of its name kept.
+    // Abandoned: the file is given up and the earlier one of its name kept. The run
+    // ends as it would have at the commit; the employees met since are not reported.
+    auto keep_first = [](auto& entries, std::size_t n) {
+      if (entries.size() > n)
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end());
+    };
+    keep_first(report.written, committing_written_);
+    keep_first(report.skipped, committing_skipped_);
     if (may_end) throw;
     return;
   }

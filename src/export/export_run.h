@@ -86,6 +86,10 @@ class ExportRun {
   // out_'s rows are made, and its rows.
   std::unique_ptr<OutputFile> committing_;
   long committing_rows_ = 0;
+  // The report's entries of employees before the later rows: a file given up ends the
+  // run where it would have ended before those rows were made, and they leave the report.
+  std::size_t committing_written_ = 0;
+  std::size_t committing_skipped_ = 0;
   std::string CartellaCedo_;
   std::string NomeFileCedo;
   std::string NomeStorico;

@@ -259,6 +259,28 @@ std::vector<FaultCase> fault_cases() {
   });
 
   cases.push_back({
+      .name = "a file given up at its rename ends the run there: later employees unreported",
+      .arrange =
+          [](FaultRun& r) {
+            // The second company's name held by a folder; the third company's 0033 has
+            // no stored payslip, left out without a message while its rows are made.
+            fs::create_directories(r.out_dir() / "CEDO002112026.TXT" / "kept");
+          },
+      .args = {"--report", "REPORT"},
+      .status = 1,
+      .err_has = {"Verdemar: Errore di scrittura del file CEDO002112026.TXT: E' una cartella.\n",
+                  "Creazione interrotta dopo 1 file scritti: CEDO001112026.TXT.\n"},
+      .out_has = {"/CEDO001112026.TXT: 14 righe\n", "  interrotto\n"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult& p) {
+            EXPECT_FALSE(has(p.out, "0033")) << p.out;
+            EXPECT_FALSE(has(read_file(r.root / "REPORT"), "0033"));
+            EXPECT_EQ(outputs(r.out_dir()),
+                      (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT"}));
+          },
+  });
+
+  cases.push_back({
       .name = "a read-only DATACEDO stops the run before anything is written",
       .arrange =
           [](FaultRun& r) {
