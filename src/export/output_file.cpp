@@ -325,12 +325,11 @@ int OutputFile::try_place_text() {
 }
 
 void OutputFile::place_text_or_ask() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-  rename_into_place(temp_, final_);
-  temp_.clear();
-  committed_ = true;
-  sync_folder(final_.parent_path());
+  for (;;) {
+    const int error = try_place_text();
+    if (error == 0) return;
+    retry_or_abandon(reason(error));
+  }
 }
 
 void OutputFile::commit() {
