@@ -72,10 +72,8 @@ void PresenceDatabase::open_tables() {
 
 bool PresenceDatabase::festivita_holds(std::string_view mmdd) {
   db::Table& t = festivita();
-  const auto digit = [&](std::size_t i) { return mmdd[i] >= '0' && mmdd[i] <= '9'; };
   // A closed table, or a text that is no day, goes to the seek and what it says.
-  if (!t.is_open() || mmdd.size() != 4 || !digit(0) || !digit(1) || !digit(2) || !digit(3))
-    return t.seek({mmdd});
+  if (!t.is_open() || mmdd.size() != 4 || !digits_only(mmdd)) return t.seek({mmdd});
   const int month = (mmdd[0] - '0') * 10 + (mmdd[1] - '0');
   const int day = (mmdd[2] - '0') * 10 + (mmdd[3] - '0');
   if (month < 1 || month > 12 || day < 1 || day > 31) return t.seek({mmdd});
