@@ -64,16 +64,34 @@ TEST_F(Annotations, TravelLinesOnlyAtTheirTwoInstallations) {
   }
 }
 
+// One employee of a table of rules: the exported month, the kind of processing, the
+// leaving date, the fields set (formulas and items too), and the lines written from the
+// rules by hand.
+struct RuleCase {
+  const char* what;
+  const char* date;  // processing date, the exported month
+  char kind;
+  const char* leaving;
+  std::function<void(test::BodyFixture&)> fields;
+  Lines lines;
+};
+
+void expect_lines(const std::vector<RuleCase>& cases) {
+  for (const auto& c : cases) {
+    test::BodyFixture f;
+    test::FormulaSpec base;
+    f.formulas({base});
+    f.processing(c.date, c.kind);
+    if (*c.leaving) f.set_text("P017", c.leaving);
+    c.fields(f);
+    ASSERT_TRUE(f.load()) << c.what;
+    EXPECT_EQ(f.lines(), c.lines) << c.what;
+  }
+}
+
 // The municipal and regional surcharges by month, kind of processing and leaving date.
 TEST_F(Annotations, SurchargesByMonthAndLeavingDate) {
-  const struct {
-    const char* what;
-    const char* date;  // processing date, the exported month
-    char kind;
-    const char* leaving;
-    std::function<void(test::BodyFixture&)> fields;
-    Lines lines;
-  } cases[] = {
+  expect_lines({
       {"installment while its count reaches the month",
        "30112026",
        '1',
@@ -170,17 +188,320 @@ TEST_F(Annotations, SurchargesByMonthAndLeavingDate) {
        },
        {"*** AD.REG.CESS.AP|||||25|", "*** AD.REG.CESS.AC|||||250|",
         "*** ADD.REGIONALE |250|||||"}},
+      {"a leaving in the same month of the year before is an earlier month's",
+       "30112026",
+       '1',
+       "15112025",
+       [](auto& f) { f.set("Q343", -40); },
+       {"*** AD.COM.CRED.AC||||40||", "*** AD.COM.CESS.AC||||40||"}},
+      {"regional installment while its count reaches the month",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) {
+         f.set("Q235", 1);
+         f.set("Q315", 11);
+         f.set("Q320", 25);
+       },
+       {"*** RATA ADD.REG. |||||25|"}},
+      {"no regional installment past its count",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) {
+         f.set("Q235", 1);
+         f.set("Q315", 10);
+         f.set("Q320", 25);
+       },
+       {}},
+      // The municipal advance: installments from March to November.
+      {"advance installment in March",
+       "31032026",
+       '1',
+       "",
+       [](auto& f) { f.set("Q674", 60); },
+       {"*** RATA ACC.COM. |60|||||"}},
+      {"no advance installment in February",
+       "28022026",
+       '1',
+       "",
+       [](auto& f) { f.set("Q674", 60); },
+       {}},
+      {"advance installment in November",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) { f.set("Q674", 60); },
+       {"*** RATA ACC.COM. |60|||||"}},
+      {"no advance installment in December",
+       "31122026",
+       '1',
+       "",
+       [](auto& f) { f.set("Q674", 60); },
+       {}},
+      {"a leaver's advance in March",
+       "31032026",
+       '1',
+       "15032026",
+       [](auto& f) { f.set("Q675", 70); },
+       {"*** ACC.COM.CESSATI|||||70|"}},
+      {"no leaver's advance in February",
+       "28022026",
+       '1',
+       "15022026",
+       [](auto& f) { f.set("Q675", 70); },
+       {}},
+      {"a leaver's advance in November",
+       "30112026",
+       '1',
+       "15112026",
+       [](auto& f) { f.set("Q675", 70); },
+       {"*** ACC.COM.CESSATI|||||70|"}},
+      {"no leaver's advance in December",
+       "31122026",
+       '1',
+       "15122026",
+       [](auto& f) { f.set("Q675", 70); },
+       {}},
+  });
+}
+
+// Each rule's condition on both sides, and the rows that take a figure's absolute value.
+TEST_F(Annotations, EachRuleOnBothSidesOfItsCondition) {
+  expect_lines({
+      {"a transfer to the pension fund of a member",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) {
+         f.set_text("P401", "012");
+         f.set("Q201", 300);
+       },
+       {"*** TFR TRASF.F.P.|300|||||"}},
+      {"no transfer without a fund", "30112026", '1', "", [](auto& f) { f.set("Q201", 300); }, {}},
+      {"absolute figures, the second inside the surcharge condition",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) {
+         f.set("Q970", -250);
+         f.set("Q973", -30);
+       },
+       {"*** IMP.LE FORM.SOGGETTE 1012|250|||||", "*** TRATT.IRPEF 1012 FORM.SOGG.|||||30|"}},
+      {"absolute figures in December, outside the surcharge condition",
+       "31122026",
+       '1',
+       "",
+       [](auto& f) {
+         f.set("Q970", -250);
+         f.set("Q973", -30);
+       },
+       {"*** IMP.LE FORM.SOGGETTE 1012|250|||||"}},
+      {"family allowance of the old law up to June 2019",
+       "30062019",
+       '1',
+       "",
+       [](auto& f) {
+         f.set("P227", 2);
+         f.set("F084", 100);
+         f.set("F408", 200);
+       },
+       {"*** ANF L.451 N.F.|2|||||", "*** ANF L.451 EURO|100|||||"}},
+      {"family allowance of the new law from July 2019",
+       "31072019",
+       '1',
+       "",
+       [](auto& f) {
+         f.set("P227", 2);
+         f.set("F084", 100);
+         f.set("F408", 200);
+       },
+       {"*** ANF L.85  N.F.|2|||||", "*** ANF L.85  EURO|200|||||"}},
+      {"productivity relief from a printed formula",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) {
+         test::FormulaSpec bonus;
+         bonus.code = 50;
+         bonus.description = "PREMIO";
+         bonus.Z012 = 0;
+         bonus.Z013 = 8;
+         f.formulas({bonus});
+         f.items({{50, 1, 0}});
+         f.set("Q275", 40);
+       },
+       {"*** IMP.SOST.SGR.P.RISULTATO|||||40|"}},
+      {"no productivity relief from a formula never printed",
+       "30112026",
+       '1',
+       "",
+       [](auto& f) {
+         test::FormulaSpec bonus;
+         bonus.code = 50;
+         bonus.description = "PREMIO";
+         bonus.Z012 = 0;
+         bonus.Z013 = 8;
+         bonus.Z049 = 99;
+         f.formulas({bonus});
+         f.items({{50, 1, 0}});
+         f.set("Q275", 40);
+       },
+       {}},
+  });
+}
+
+// Row 90 by the employee's choice: the items marked "RT" (earned added, withheld taken
+// away, those never printed left out), or the pay elements over the days in service.
+TEST_F(Annotations, TheoreticalPay) {
+  const auto items = [](test::BodyFixture& f) {
+    std::vector<test::FormulaSpec> formulas(3);
+    for (auto& spec : formulas) {
+      spec.Z156 = "RT";
+      spec.Z015 = 3;  // not on the payslip itself
+    }
+    formulas[0].code = 1;
+    formulas[0].description = "PAGA BASE";
+    formulas[1].code = 100;
+    formulas[1].description = "CONTRIBUTI";
+    formulas[1].Z011 = 1;
+    formulas[2].code = 140;
+    formulas[2].description = "ARROTONDAMENTO";
+    formulas[2].Z049 = 99;
+    f.formulas(formulas);
+    f.items({{1, 10, 100}, {100, 1, 30.5}, {140, 1, 500}});
   };
-  for (const auto& c : cases) {
-    test::BodyFixture f;
-    test::FormulaSpec base;
-    f.formulas({base});
-    f.processing(c.date, c.kind);
-    if (*c.leaving) f.set_text("P017", c.leaving);
-    c.fields(f);
-    ASSERT_TRUE(f.load()) << c.what;
-    EXPECT_EQ(f.lines(), c.lines) << c.what;
-  }
+  const auto elements = [](test::BodyFixture& f) {
+    f.set("P757", 1);
+    f.set("P058", 2400);
+    f.set("P060", 600);
+  };
+  constexpr const char* kLine = "*** RETR.TEORICA EMENS|";
+  const auto line = [&](const char* amount) {
+    return Lines{std::string(kLine) + amount + "|||||"};
+  };
+  expect_lines({
+      {"items: earned less withheld", "30112026", '1', "", items, line("969.5")},
+      {"items, P757 2", "30112026", '1', "",
+       [&](auto& f) {
+         items(f);
+         f.set("P757", 2);
+       },
+       line("969.5")},
+      {"items of an hourly employee at the installations that leave them out",
+       "30112026",
+       '1',
+       "",
+       [&](auto& f) {
+         items(f);
+         f.set("P050", 1);
+         f.ctx.rt.settings.CODFISCSTUDIO = "12300000033";
+       },
+       {}},
+      {"items of an hourly employee elsewhere", "30112026", '1', "",
+       [&](auto& f) {
+         items(f);
+         f.set("P050", 1);
+       },
+       line("969.5")},
+      {"no line for P757 3",
+       "30112026",
+       '1',
+       "",
+       [&](auto& f) {
+         items(f);
+         f.set("P757", 3);
+       },
+       {}},
+      {"elements for the whole month", "30112026", '1', "", elements, line("3000")},
+      {"elements from the hiring day", "30112026", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "10112026");
+       },
+       line("2100")},
+      {"elements up to the leaving day", "30112026", '1', "20112026",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "01032019");
+       },
+       line("2000")},
+      {"elements from hiring to leaving, both days counted", "30112026", '1', "20112026",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "10112026");
+       },
+       line("1100")},
+      {"one day in service", "30112026", '1', "10112026",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "10112026");
+       },
+       line("100")},
+      {"left in an earlier month", "30112026", '1', "31102026", elements, {}},
+      {"left in the same month of the year before", "30112026", '1', "15112025", elements, {}},
+      {"leaving in a later month", "30112026", '1', "15122026", elements, line("3000")},
+      {"hired in a later month",
+       "30112026",
+       '1',
+       "",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "01122026");
+       },
+       {}},
+      {"hired the same month of the year after",
+       "30112026",
+       '1',
+       "",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "10112027");
+       },
+       {}},
+      {"the company percentage P047 1 chooses, and P891", "30112026", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set("P047", 1);
+         f.set("T063", 10);
+         f.set("T064", 50);
+         f.set("P891", 7);
+       },
+       line("3307")},
+      {"the company percentage P047 10 chooses", "30112026", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set("P047", 10);
+         f.set("T660", 50);
+         f.set("T368", 20);
+       },
+       line("3600")},
+      {"no percentage past 10", "30112026", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set("P047", 11);
+         f.set("T368", 20);
+       },
+       line("3000")},
+      {"part time", "30112026", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set("P019", 62.5);
+       },
+       line("1875")},
+      {"a part-time percentage of 100 changes nothing", "30112026", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set("P019", 100);
+       },
+       line("3000")},
+      {"February of a leap year, hired on the 15th", "29022028", '1', "",
+       [&](auto& f) {
+         elements(f);
+         f.set_text("P013", "15022028");
+       },
+       line("1551.72")},
+  });
 }
 
 // The month's net severance accrual comes once per severance section: twice on an
@@ -245,6 +566,66 @@ TEST_F(Annotations, Tfrzero50) {
        [](auto& f) {
          f.set_text("P958", "07");
          f.set_text("P939", "31122025");
+       },
+       5},
+      {"hiring code up to its exemption month",
+       [](auto& f) {
+         f.set_text("P958", "07");
+         f.set_text("P939", "30112026");
+       },
+       0},
+      {"hiring code a month past its exemption month",
+       [](auto& f) {
+         f.set_text("P958", "07");
+         f.set_text("P939", "31102026");
+       },
+       5},
+      {"hiring code from January 2018",
+       [](auto& f) {
+         f.processing("31012018", '1');
+         f.set_text("P958", "00");
+       },
+       0},
+      {"hiring code before 2018",
+       [](auto& f) {
+         f.processing("31122017", '1');
+         f.set_text("P958", "00");
+       },
+       5},
+      {"two years from hiring, the last month",
+       [](auto& f) {
+         f.set_text("P916", "2");
+         f.set_text("P013", "01122024");
+       },
+       0},
+      {"two years from hiring, the month after",
+       [](auto& f) {
+         f.set_text("P916", "2");
+         f.set_text("P013", "01112024");
+       },
+       5},
+      {"one year from hiring, the hiring month",
+       [](auto& f) {
+         f.set_text("P916", "1");
+         f.set_text("P013", "01112026");
+       },
+       0},
+      {"one year from hiring, a year on",
+       [](auto& f) {
+         f.set_text("P916", "1");
+         f.set_text("P013", "01112025");
+       },
+       5},
+      {"three years for any other code",
+       [](auto& f) {
+         f.set_text("P916", "A");
+         f.set_text("P013", "01122023");
+       },
+       0},
+      {"hired after the exported month",
+       [](auto& f) {
+         f.set_text("P916", "2");
+         f.set_text("P013", "01122026");
        },
        5},
   };
@@ -320,6 +701,15 @@ TEST_F(Annotations, VariablePayLines) {
   b.ctx.ws.reset();
   b.set("T463", 1);
   EXPECT_EQ(load(), Lines{});
+  // A variable-pay formula never printed does not count.
+  test::BodyFixture never;
+  variable.Z049 = 99;
+  never.formulas({variable});
+  never.items({{80, 1, 0}});
+  never.processing("31012026", '1');
+  never.set("Q780", 10);
+  ASSERT_TRUE(never.load());
+  EXPECT_EQ(never.lines(), Lines{});
 }
 
 TEST_F(Annotations, LabelsWithTexts) {
