@@ -106,173 +106,116 @@ TEST_F(Annotations, SurchargesByMonthAndLeavingDate) {
        "30112026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q343", 180);
-         f.set("Q318", 11);
-         f.set("Q340", 20);
-       },
+       with({{"Q343", 180}, {"Q318", 11}, {"Q340", 20}}),
        {"*** RATA ADD.COM. |||||20|", "*** ADD.COMUNALE  |180|||||"}},
       {"no installment past its count",
        "30112026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q343", 180);
-         f.set("Q318", 10);
-         f.set("Q340", 20);
-       },
+       with({{"Q343", 180}, {"Q318", 10}, {"Q340", 20}}),
        {"*** ADD.COMUNALE  |180|||||"}},
       {"no installment in a processing of kind 0",
        "30112026",
        '0',
        "",
-       [](auto& f) {
-         f.set("Q343", 180);
-         f.set("Q318", 11);
-         f.set("Q340", 20);
-       },
+       with({{"Q343", 180}, {"Q318", 11}, {"Q340", 20}}),
        {"*** ADD.COMUNALE  |180|||||"}},
       {"leaver in December",
        "31122026",
        '1',
        "15122026",
-       [](auto& f) {
-         f.set("Q343", 100);
-         f.set("Q340", 90);
-       },
+       with({{"Q343", 100}, {"Q340", 90}}),
        {"*** AD.COM.CESSATI|||||100|"}},
       {"leaver in another month",
        "30112026",
        '1',
        "15112026",
-       [](auto& f) {
-         f.set("Q343", 100);
-         f.set("Q340", 90);
-       },
+       with({{"Q343", 100}, {"Q340", 90}}),
        {"*** AD.COM.CESS.AP|||||90|", "*** AD.COM.CESS.AC|||||100|"}},
       {"leaver with a credit in the leaving month",
        "30112026",
        '1',
        "15112026",
-       [](auto& f) { f.set("Q343", -40); },
+       with({{"Q343", -40}}),
        {"*** ACC.AD.COM.CR.CESS.AC||||40||"}},
       {"leaver of an earlier month with a credit",
        "30112026",
        '1',
        "15102026",
-       [](auto& f) { f.set("Q343", -40); },
+       with({{"Q343", -40}}),
        {"*** AD.COM.CRED.AC||||40||", "*** AD.COM.CESS.AC||||40||"}},
       {"no credit line in March for an earlier leaver",
        "31032026",
        '1',
        "15022026",
-       [](auto& f) { f.set("Q343", -40); },
+       with({{"Q343", -40}}),
        {"*** AD.COM.CESS.AC||||40||"}},
       {"settled leaving without surcharges",
        "30112026",
        '1',
        "15112026",
-       [](auto& f) {
-         f.set("Q343", 100);
-         f.set("Q340", 90);
-         f.set("P054", 1);
-         f.set("P118", 2);
-       },
+       with({{"Q343", 100}, {"Q340", 90}, {"P054", 1}, {"P118", 2}}),
        {}},
       {"regional installment of a non-leaver with a balance",
        "31032026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q342", 250);
-         f.set("Q320", 25);
-       },
+       with({{"Q342", 250}, {"Q320", 25}}),
        {"*** RATA ADD.REG. |||||25|", "*** ADD.REGIONALE |250|||||"}},
       {"regional lines of a leaver",
        "30112026",
        '1',
        "15112026",
-       [](auto& f) {
-         f.set("Q342", 250);
-         f.set("Q320", 25);
-       },
+       with({{"Q342", 250}, {"Q320", 25}}),
        {"*** AD.REG.CESS.AP|||||25|", "*** AD.REG.CESS.AC|||||250|",
         "*** ADD.REGIONALE |250|||||"}},
       {"a leaving in the same month of the year before is an earlier month's",
        "30112026",
        '1',
        "15112025",
-       [](auto& f) { f.set("Q343", -40); },
+       with({{"Q343", -40}}),
        {"*** AD.COM.CRED.AC||||40||", "*** AD.COM.CESS.AC||||40||"}},
       {"regional installment while its count reaches the month",
        "30112026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q235", 1);
-         f.set("Q315", 11);
-         f.set("Q320", 25);
-       },
+       with({{"Q235", 1}, {"Q315", 11}, {"Q320", 25}}),
        {"*** RATA ADD.REG. |||||25|"}},
       {"no regional installment past its count",
        "30112026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q235", 1);
-         f.set("Q315", 10);
-         f.set("Q320", 25);
-       },
+       with({{"Q235", 1}, {"Q315", 10}, {"Q320", 25}}),
        {}},
       // The municipal advance: installments from March to November.
       {"advance installment in March",
        "31032026",
        '1',
        "",
-       [](auto& f) { f.set("Q674", 60); },
+       with({{"Q674", 60}}),
        {"*** RATA ACC.COM. |60|||||"}},
-      {"no advance installment in February",
-       "28022026",
-       '1',
-       "",
-       [](auto& f) { f.set("Q674", 60); },
-       {}},
+      {"no advance installment in February", "28022026", '1', "", with({{"Q674", 60}}), {}},
       {"advance installment in November",
        "30112026",
        '1',
        "",
-       [](auto& f) { f.set("Q674", 60); },
+       with({{"Q674", 60}}),
        {"*** RATA ACC.COM. |60|||||"}},
-      {"no advance installment in December",
-       "31122026",
-       '1',
-       "",
-       [](auto& f) { f.set("Q674", 60); },
-       {}},
+      {"no advance installment in December", "31122026", '1', "", with({{"Q674", 60}}), {}},
       {"a leaver's advance in March",
        "31032026",
        '1',
        "15032026",
-       [](auto& f) { f.set("Q675", 70); },
+       with({{"Q675", 70}}),
        {"*** ACC.COM.CESSATI|||||70|"}},
-      {"no leaver's advance in February",
-       "28022026",
-       '1',
-       "15022026",
-       [](auto& f) { f.set("Q675", 70); },
-       {}},
+      {"no leaver's advance in February", "28022026", '1', "15022026", with({{"Q675", 70}}), {}},
       {"a leaver's advance in November",
        "30112026",
        '1',
        "15112026",
-       [](auto& f) { f.set("Q675", 70); },
+       with({{"Q675", 70}}),
        {"*** ACC.COM.CESSATI|||||70|"}},
-      {"no leaver's advance in December",
-       "31122026",
-       '1',
-       "15122026",
-       [](auto& f) { f.set("Q675", 70); },
-       {}},
+      {"no leaver's advance in December", "31122026", '1', "15122026", with({{"Q675", 70}}), {}},
   });
 }
 
@@ -288,44 +231,30 @@ TEST_F(Annotations, EachRuleOnBothSidesOfItsCondition) {
          f.set("Q201", 300);
        },
        {"*** TFR TRASF.F.P.|300|||||"}},
-      {"no transfer without a fund", "30112026", '1', "", [](auto& f) { f.set("Q201", 300); }, {}},
+      {"no transfer without a fund", "30112026", '1', "", with({{"Q201", 300}}), {}},
       {"absolute figures, the second inside the surcharge condition",
        "30112026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q970", -250);
-         f.set("Q973", -30);
-       },
+       with({{"Q970", -250}, {"Q973", -30}}),
        {"*** IMP.LE FORM.SOGGETTE 1012|250|||||", "*** TRATT.IRPEF 1012 FORM.SOGG.|||||30|"}},
       {"absolute figures in December, outside the surcharge condition",
        "31122026",
        '1',
        "",
-       [](auto& f) {
-         f.set("Q970", -250);
-         f.set("Q973", -30);
-       },
+       with({{"Q970", -250}, {"Q973", -30}}),
        {"*** IMP.LE FORM.SOGGETTE 1012|250|||||"}},
       {"family allowance of the old law up to June 2019",
        "30062019",
        '1',
        "",
-       [](auto& f) {
-         f.set("P227", 2);
-         f.set("F084", 100);
-         f.set("F408", 200);
-       },
+       with({{"P227", 2}, {"F084", 100}, {"F408", 200}}),
        {"*** ANF L.451 N.F.|2|||||", "*** ANF L.451 EURO|100|||||"}},
       {"family allowance of the new law from July 2019",
        "31072019",
        '1',
        "",
-       [](auto& f) {
-         f.set("P227", 2);
-         f.set("F084", 100);
-         f.set("F408", 200);
-       },
+       with({{"P227", 2}, {"F084", 100}, {"F408", 200}}),
        {"*** ANF L.85  N.F.|2|||||", "*** ANF L.85  EURO|200|||||"}},
       {"productivity relief from a printed formula",
        "30112026",
@@ -605,152 +534,74 @@ TEST_F(Annotations, EachRuleOnBothSidesOfItsCondition) {
 // Row 90 by the employee's choice: the items marked "RT" (earned added, withheld taken
 // away, those never printed left out), or the pay elements over the days in service.
 TEST_F(Annotations, TheoreticalPay) {
-  const auto items = [](test::BodyFixture& f) {
-    std::vector<test::FormulaSpec> formulas(3);
-    for (auto& spec : formulas) {
-      spec.Z156 = "RT";
-      spec.Z015 = 3;  // not on the payslip itself
-    }
-    formulas[0].code = 1;
-    formulas[0].description = "PAGA BASE";
-    formulas[1].code = 100;
-    formulas[1].description = "CONTRIBUTI";
-    formulas[1].Z011 = 1;
-    formulas[2].code = 140;
-    formulas[2].description = "ARROTONDAMENTO";
-    formulas[2].Z049 = 99;
-    f.formulas(formulas);
-    f.items({{1, 10, 100}, {100, 1, 30.5}, {140, 1, 500}});
+  using Values = std::vector<std::pair<const char*, double>>;
+  // The items: 10 x 100 earned, 30.50 withheld, 500 never printed.
+  const auto items = [](Values values, const char* holder = "") {
+    return [values, holder](test::BodyFixture& f) {
+      std::vector<test::FormulaSpec> formulas(3);
+      for (auto& spec : formulas) {
+        spec.Z156 = "RT";
+        spec.Z015 = 3;  // not on the payslip itself
+      }
+      formulas[0].code = 1;
+      formulas[0].description = "PAGA BASE";
+      formulas[1].code = 100;
+      formulas[1].description = "CONTRIBUTI";
+      formulas[1].Z011 = 1;
+      formulas[2].code = 140;
+      formulas[2].description = "ARROTONDAMENTO";
+      formulas[2].Z049 = 99;
+      f.formulas(formulas);
+      f.items({{1, 10, 100}, {100, 1, 30.5}, {140, 1, 500}});
+      with(values, holder)(f);
+    };
   };
-  const auto elements = [](test::BodyFixture& f) {
-    f.set("P757", 1);
-    f.set("P058", 2400);
-    f.set("P060", 600);
+  // The elements: 3000 a month; the hiring date when given.
+  const auto elements = [](Values values, const char* hired = "") {
+    values.insert(values.end(), {{"P757", 1}, {"P058", 2400}, {"P060", 600}});
+    return [values, hired](test::BodyFixture& f) {
+      with(values)(f);
+      if (*hired) f.set_text("P013", hired);
+    };
   };
-  constexpr const char* kLine = "*** RETR.TEORICA EMENS|";
-  const auto line = [&](const char* amount) {
-    return Lines{std::string(kLine) + amount + "|||||"};
+  const auto line = [](const char* amount) {
+    return Lines{std::string("*** RETR.TEORICA EMENS|") + amount + "|||||"};
   };
+  const char* month = "30112026";
   expect_lines({
-      {"items: earned less withheld", "30112026", '1', "", items, line("969.5")},
-      {"items, P757 2", "30112026", '1', "",
-       [&](auto& f) {
-         items(f);
-         f.set("P757", 2);
-       },
-       line("969.5")},
+      {"items: earned less withheld", month, '1', "", items({}), line("969.5")},
+      {"items, P757 2", month, '1', "", items({{"P757", 2}}), line("969.5")},
       {"items of an hourly employee at the installations that leave them out",
-       "30112026",
+       month,
        '1',
        "",
-       [&](auto& f) {
-         items(f);
-         f.set("P050", 1);
-         f.ctx.rt.settings.CODFISCSTUDIO = "12300000033";
-       },
+       items({{"P050", 1}}, "12300000033"),
        {}},
-      {"items of an hourly employee elsewhere", "30112026", '1', "",
-       [&](auto& f) {
-         items(f);
-         f.set("P050", 1);
-       },
+      {"items of an hourly employee elsewhere", month, '1', "", items({{"P050", 1}}),
        line("969.5")},
-      {"no line for P757 3",
-       "30112026",
-       '1',
-       "",
-       [&](auto& f) {
-         items(f);
-         f.set("P757", 3);
-       },
-       {}},
-      {"elements for the whole month", "30112026", '1', "", elements, line("3000")},
-      {"elements from the hiring day", "30112026", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "10112026");
-       },
-       line("2100")},
-      {"elements up to the leaving day", "30112026", '1', "20112026",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "01032019");
-       },
+      {"no line for P757 3", month, '1', "", items({{"P757", 3}}), {}},
+      {"elements for the whole month", month, '1', "", elements({}), line("3000")},
+      {"elements from the hiring day", month, '1', "", elements({}, "10112026"), line("2100")},
+      {"elements up to the leaving day", month, '1', "20112026", elements({}, "01032019"),
        line("2000")},
-      {"elements from hiring to leaving, both days counted", "30112026", '1', "20112026",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "10112026");
-       },
-       line("1100")},
-      {"one day in service", "30112026", '1', "10112026",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "10112026");
-       },
-       line("100")},
-      {"left in an earlier month", "30112026", '1', "31102026", elements, {}},
-      {"left in the same month of the year before", "30112026", '1', "15112025", elements, {}},
-      {"leaving in a later month", "30112026", '1', "15122026", elements, line("3000")},
-      {"hired in a later month",
-       "30112026",
-       '1',
-       "",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "01122026");
-       },
-       {}},
-      {"hired the same month of the year after",
-       "30112026",
-       '1',
-       "",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "10112027");
-       },
-       {}},
-      {"the company percentage P047 1 chooses, and P891", "30112026", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set("P047", 1);
-         f.set("T063", 10);
-         f.set("T064", 50);
-         f.set("P891", 7);
-       },
-       line("3307")},
-      {"the company percentage P047 10 chooses", "30112026", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set("P047", 10);
-         f.set("T660", 50);
-         f.set("T368", 20);
-       },
-       line("3600")},
-      {"no percentage past 10", "30112026", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set("P047", 11);
-         f.set("T368", 20);
-       },
+      {"elements from hiring to leaving, both days counted", month, '1', "20112026",
+       elements({}, "10112026"), line("1100")},
+      {"one day in service", month, '1', "10112026", elements({}, "10112026"), line("100")},
+      {"left in an earlier month", month, '1', "31102026", elements({}), {}},
+      {"left in the same month of the year before", month, '1', "15112025", elements({}), {}},
+      {"leaving in a later month", month, '1', "15122026", elements({}), line("3000")},
+      {"hired in a later month", month, '1', "", elements({}, "01122026"), {}},
+      {"hired the same month of the year after", month, '1', "", elements({}, "10112027"), {}},
+      {"the company percentage P047 1 chooses, and P891", month, '1', "",
+       elements({{"P047", 1}, {"T063", 10}, {"T064", 50}, {"P891", 7}}), line("3307")},
+      {"the company percentage P047 10 chooses", month, '1', "",
+       elements({{"P047", 10}, {"T660", 50}, {"T368", 20}}), line("3600")},
+      {"no percentage past 10", month, '1', "", elements({{"P047", 11}, {"T368", 20}}),
        line("3000")},
-      {"part time", "30112026", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set("P019", 62.5);
-       },
-       line("1875")},
-      {"a part-time percentage of 100 changes nothing", "30112026", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set("P019", 100);
-       },
+      {"part time", month, '1', "", elements({{"P019", 62.5}}), line("1875")},
+      {"a part-time percentage of 100 changes nothing", month, '1', "", elements({{"P019", 100}}),
        line("3000")},
-      {"February of a leap year, hired on the 15th", "29022028", '1', "",
-       [&](auto& f) {
-         elements(f);
-         f.set_text("P013", "15022028");
-       },
+      {"February of a leap year, hired on the 15th", "29022028", '1', "", elements({}, "15022028"),
        line("1551.72")},
   });
 }
@@ -786,20 +637,15 @@ TEST_F(Annotations, Tfrzero50) {
     double expected;
   } cases[] = {
       {"default rate 0.5", [](auto&) {}, 5},
-      {"no contribution (P083)", [](auto& f) { f.set("P083", 1); }, 0},
-      {"fixed-data rate", [](auto& f) { f.set("F020", 0.75); }, 7.5},
-      {"the employee's rate first",
-       [](auto& f) {
-         f.set("F020", 0.75);
-         f.set("P620", 1);
-       },
-       10},
-      {"P101 1", [](auto& f) { f.set("P101", 1); }, 2.5},
-      {"P101 2", [](auto& f) { f.set("P101", 2); }, 3.75},
-      {"P101 3", [](auto& f) { f.set("P101", 3); }, 3},
-      {"P114 1", [](auto& f) { f.set("P114", 1); }, 3.125},
-      {"P114 2", [](auto& f) { f.set("P114", 2); }, 1.25},
-      {"P107 1", [](auto& f) { f.set("P107", 1); }, 2.5},
+      {"no contribution (P083)", with({{"P083", 1}}), 0},
+      {"fixed-data rate", with({{"F020", 0.75}}), 7.5},
+      {"the employee's rate first", with({{"F020", 0.75}, {"P620", 1}}), 10},
+      {"P101 1", with({{"P101", 1}}), 2.5},
+      {"P101 2", with({{"P101", 2}}), 3.75},
+      {"P101 3", with({{"P101", 3}}), 3},
+      {"P114 1", with({{"P114", 1}}), 3.125},
+      {"P114 2", with({{"P114", 2}}), 1.25},
+      {"P107 1", with({{"P107", 1}}), 2.5},
       {"inside two years from hiring",
        [](auto& f) {
          f.set_text("P916", "2");
