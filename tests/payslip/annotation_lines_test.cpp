@@ -604,6 +604,19 @@ TEST_F(Annotations, TheoreticalPay) {
       {"February of a leap year, hired on the 15th", "29022028", '1', "", elements({}, "15022028"),
        line("1551.72")},
   });
+  // Each payslip's figure starts from nothing: the next employee of the run gets his own.
+  const std::pair<std::function<void(test::BodyFixture&)>, const char*> runs[] = {
+      {items({}), "969.5"}, {elements({}), "3000"}};
+  for (const auto& [fields, amount] : runs) {
+    test::BodyFixture f;
+    f.formulas({test::FormulaSpec{}});
+    fields(f);
+    for (int employee = 1; employee <= 2; ++employee) {
+      f.ctx.ws.reset();
+      ASSERT_TRUE(f.load());
+      EXPECT_EQ(f.lines(), line(amount)) << employee;
+    }
+  }
 }
 
 // The month's net severance accrual comes once per severance section: twice on an
