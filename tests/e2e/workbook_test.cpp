@@ -206,6 +206,18 @@ void expect_rows_match(const fs::path& txt, const Book& book, bool summary) {
   }
 }
 
+// A cell as a test writes it by hand; numbers compared as numbers.
+void expect_cell(const Cell& cell, const std::string& kind, const std::string& format,
+                 const std::string& value) {
+  EXPECT_EQ(cell.kind, kind);
+  EXPECT_EQ(cell.format, format);
+  if (kind == "n") {
+    EXPECT_DOUBLE_EQ(std::stod(cell.value), std::stod(value));
+  } else {
+    EXPECT_EQ(cell.value, value);
+  }
+}
+
 // Columns by their letters, with the title over them and the cell of `row`, as written
 // by hand in a test. A kind of "" is a column without a cell in that row.
 struct Placed {
@@ -230,13 +242,7 @@ void expect_placed(const Book& b, int row, const std::vector<Placed>& placed) {
       continue;
     }
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->kind, p.kind);
-    EXPECT_EQ(cell->format, p.format);
-    if (std::string(p.kind) == "n") {
-      EXPECT_DOUBLE_EQ(std::stod(cell->value), std::stod(p.value));
-    } else {
-      EXPECT_EQ(cell->value, p.value);
-    }
+    expect_cell(*cell, p.kind, p.format, p.value);
   }
 }
 
@@ -335,13 +341,7 @@ TEST_P(WorkbookTest, EveryKindOfColumnKeepsItsTypeAndValue) {
     ASSERT_NE(b.column(c.title), 0);
     const Cell* cell = b.titled(c.title, 2);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->kind, c.kind);
-    EXPECT_EQ(cell->format, c.format);
-    if (std::string(c.kind) == "n") {
-      EXPECT_DOUBLE_EQ(std::stod(cell->value), std::stod(c.value));
-    } else {
-      EXPECT_EQ(cell->value, c.value);
-    }
+    expect_cell(*cell, c.kind, c.format, c.value);
   }
   // Neighbouring columns by their letters, titles and cells written here by hand from
   // the demo's employee 1: a title, type or place moved in the column map shows, though
