@@ -532,7 +532,7 @@ TEST_P(LongSummaryWorkbookTest, LinesPast300FollowTheLegend) {
   test::Installation inst(root.path());
   test::write_demo_installation(inst, test::long_summary_spec(GetParam()));
   auto env = inst.environment();
-  env["SOURCE_DATE_EPOCH"] = "1765497600";
+  env["SOURCE_DATE_EPOCH"] = "1774440000";  // 25/03/2026 at noon: a day that is no month
   const auto r = test::run_cli({"export", "--yes", "--kind", "ditta", "--format", "both"}, env);
   ASSERT_EQ(r.status, 0) << r.err;
   const fs::path dir = inst.programs() / "DATACEDO";
@@ -549,6 +549,9 @@ TEST_P(LongSummaryWorkbookTest, LinesPast300FollowTheLegend) {
   const Cell* voce = b.titled("VOCE " + std::to_string(longest), last_row);
   ASSERT_NE(voce, nullptr);
   EXPECT_EQ(voce->kind, "s");
+  const Cell* processed = b.titled("DATA ELABORAZIONE", 2);
+  ASSERT_NE(processed, nullptr);
+  expect_cell(*processed, "d", "dd/mm/yyyy", "2026-03-25");
   expect_rows_match(dir / "RIEPD001112026.TXT", b, true);
 }
 
