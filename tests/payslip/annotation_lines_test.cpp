@@ -287,6 +287,13 @@ TEST_F(Annotations, EachRuleOnBothSidesOfItsCondition) {
          f.set("Q275", 40);
        },
        {}},
+      {"suspended tax in the adjusting month: the progressive figure too",
+       "31122026",
+       '1',
+       "",
+       with({{"P792", 1}}),
+       {"*** IRPEF NETTA SOSPESA||||||", "*** IRPEF NETTA 1012 SOSPESA||||||",
+        "*** PROGR.IRPEF NETTA SOSPESA||||||"}},
       {"values that alone decide their line",
        "30112026",
        '1',
