@@ -320,8 +320,16 @@ int OutputFile::try_place_text() {
   written_.push_back(final_);
   temp_.clear();
   committed_ = true;
-  sync_folder(final_.parent_path());
+  sync_final_folder();
   return 0;
+}
+
+void OutputFile::sync_final_folder() {
+  if (folder_sync_) {
+    folder_sync_(final_.parent_path());
+  } else {
+    sync_folder(final_.parent_path());
+  }
 }
 
 void OutputFile::place_text_or_ask() {
@@ -346,7 +354,7 @@ void OutputFile::commit() {
     ::unlink(temp_.c_str());
     temp_.clear();
     committed_ = true;
-    sync_folder(final_.parent_path());
+    sync_final_folder();
     return;
   }
   place_text_or_ask();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "export/export_options.h"
@@ -25,6 +26,10 @@ class OutputFile {
   // How the temporary file is created; tests pass one that fails. The default creates
   // it new (create_new_file); a name already taken is replaced by another.
   using Opener = std::function<std::FILE*(const std::filesystem::path&)>;
+
+  // How the folder is synced after a file is renamed into it; tests pass one that
+  // records it. The default syncs it (best effort).
+  using FolderSync = std::function<void(const std::filesystem::path&)>;
 
   OutputFile(Interaction& ui, std::filesystem::path final_path, Opener opener = {});
   ~OutputFile();
@@ -50,6 +55,7 @@ class OutputFile {
   bool commits_in_background() const { return !workbook_wanted_; }
   void start_commit();
   void settle();
+  void sync_folder_with(FolderSync sync) { folder_sync_ = std::move(sync); }
   // Gives the file up: the temporary files go, the files of that name stay as they were.
   void discard();
   // The files commit() made visible: the text file, the workbook, or both.
@@ -86,6 +92,7 @@ class OutputFile {
   // of start_commit() stopped. 0, or the error of the rename.
   int try_place_text();
   void place_text_or_ask();
+  void sync_final_folder();
 
   // What the thread of start_commit() met.
   enum class Stage { kNone, kSync, kRename };
@@ -95,6 +102,7 @@ class OutputFile {
 
   Interaction& ui_;
   Opener opener_;
+  FolderSync folder_sync_;
   std::filesystem::path final_;
   std::filesystem::path temp_;
   std::FILE* file_ = nullptr;

@@ -137,18 +137,26 @@ TEST_P(PresenceAndHistory, FindsTheStoredRecord) {
 }
 
 // The records read ahead answer exactly as the look-up itself: for every key, whether
-// the list's key is still the employee's, and when the run skips employees.
+// the list's key is still the employee's, and when the run skips employees. The
+// employee's records of another kind and of another period differ from the one read
+// ahead, so that handing that one over for them shows.
 TEST_P(PresenceAndHistory, RecordsReadAheadAnswerAsTheLookUp) {
-  write_database(GetParam(), dir_.path() / "VD202403.MDB", history_tables());
+  auto tables = history_tables();
+  for (auto& row : tables[0].rows)
+    if (row[0] == "0010000001" && row[2] == "1") row[3] = "K1" + row[3]->substr(2);
+  tables[0].rows.push_back({"0010000001", "202402", "0",
+                            "P2" + stored_record("0010000001", "RSSMRA80A01H501U").substr(2)});
+  write_database(GetParam(), dir_.path() / "VD202403.MDB", tables);
   HistoryStore plain;
   plain.open(dir_.path(), "2024", "03");
   plain.open_table();
   HistoryStore ahead;
   ahead.open(dir_.path(), "2024", "03");
   ahead.open_table();
-  const std::vector<std::string> listed = {"0010000001", "0010000099", "0010000043",
-                                           "0010000002", "0010000555", "0010000001"};
+  const std::vector<std::string> listed = {"0010000001", "0010000099", "0010000043", "0010000002",
+                                           "0010000555", "0010000001", "0010000001"};
   ahead.read_ahead(listed, "202403", "0");
+  const std::string read_ahead_record(plain.find("0010000001", "202403", "0"));
   struct Asked {
     std::size_t position;
     std::string key, period, kind;
@@ -158,14 +166,19 @@ TEST_P(PresenceAndHistory, RecordsReadAheadAnswerAsTheLookUp) {
       {2, "0010000888", "202403", "0"},  // another key than the list's
       {4, "0010000555", "202403", "0"},  // position 3 skipped
       {5, "0010000001", "202403", "1"},  // another kind
+      {6, "0010000001", "202402", "0"},  // another period
   };
   for (const auto& a : asked) {
     SCOPED_TRACE(a.position);
+    if (a.position >= 5) {
+      EXPECT_NE(plain.find(a.key, a.period, a.kind), read_ahead_record);
+    }
     const std::string expected(plain.find(a.key, a.period, a.kind));
+    const bool found = plain.found();
     std::string record = "left from before";
     ahead.find(a.position, a.key, a.period, a.kind, record);
     EXPECT_EQ(record, expected);
-    EXPECT_EQ(ahead.found(), plain.found());
+    EXPECT_EQ(ahead.found(), found);
   }
   ahead.close_recordsets();
   ahead.close_database();

@@ -222,6 +222,18 @@ TEST(SqlitePages, OtherFilesAndTablesReadByTheEngine) {
        false,
        2,
        "a|uno"},
+      {"whole numbers of every size in REAL columns",
+       {"CREATE TABLE T (K TEXT PRIMARY KEY, A INTEGER, B INTEGER, C INTEGER, D INTEGER, E "
+        "INTEGER)",
+        "INSERT INTO T VALUES ('a', 9999999999999999, 10000000000000000, 123456789012345678, "
+        "-10000000000000000, 9223372036854775807), ('b', 3, -2, 0, 140737488355328, "
+        "4503599627370497)",
+        // Stored as integers, then declared REAL: the engine reads them as reals.
+        "PRAGMA writable_schema = ON",
+        "UPDATE sqlite_master SET sql = replace(sql, 'INTEGER', 'REAL') WHERE name = 'T'"},
+       true,
+       2,
+       "a|1e+16|1e+16|1.234567890123457e+17|-1e+16|9.223372036854776e+18"},
       {"UTF-16",
        {"PRAGMA encoding = 'UTF-16le'", "CREATE TABLE T (K TEXT PRIMARY KEY, V TEXT)",
         "INSERT INTO T (K, V) VALUES ('a', 'perché'), ('b', 'due')"},

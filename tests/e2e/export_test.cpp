@@ -446,11 +446,13 @@ std::string tail_slot(const std::vector<std::string>& f, int slot) {
 }
 
 // Exporting October while November is being processed: an employee who left in
-// October gets the severance of the month and its detail.
+// October gets the severance of the month and its detail, and the annotation lines of
+// one who left in the month.
 TEST_P(ExportTest, EarlierMonthSeesItsOwnLeavers) {
   std::string employee = record_of(test::kEmployees, 2);
   test::set_field(employee, MBREPOSITORY::P017, "15102026");
   test::set_number(employee, MBREPOSITORY::Q657, 1000);
+  test::set_number(employee, test::RepositoryFiles::standard().descriptor("Q343"), -40);
   store_history("202610", employee);
   const auto r = run({"--payslip", "10/2026", "--attendance", "10/2026"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -459,6 +461,12 @@ TEST_P(ExportTest, EarlierMonthSeesItsOwnLeavers) {
   const auto f = test::columns_of(lines[1]);
   EXPECT_EQ(tail_slot(f, coda::kTfrLiquidato), "1000,00");
   EXPECT_EQ(tail_slot(f, coda::kPrimoDettaglioTfr + 1), "1000,00");
+  // The municipal credit at the leaving, not that of an earlier leaver.
+  const auto credit = std::find(f.begin(), f.end(), "*** ACC.AD.COM.CR.CESS.AC");
+  ASSERT_NE(credit, f.end()) << lines[1];
+  EXPECT_EQ(*(credit + 4), "40,00");
+  EXPECT_EQ(std::find(f.begin(), f.end(), "*** AD.COM.CRED.AC"), f.end());
+  EXPECT_EQ(std::find(f.begin(), f.end(), "*** AD.COM.CESS.AC"), f.end());
 }
 
 // The first severance detail is written only for December: exporting December 2025 while November

@@ -206,6 +206,46 @@ void expect_rows_match(const fs::path& txt, const Book& book, bool summary) {
   }
 }
 
+// A cell as a test writes it by hand; numbers compared as numbers.
+void expect_cell(const Cell& cell, const std::string& kind, const std::string& format,
+                 const std::string& value) {
+  EXPECT_EQ(cell.kind, kind);
+  EXPECT_EQ(cell.format, format);
+  if (kind == "n") {
+    EXPECT_DOUBLE_EQ(std::stod(cell.value), std::stod(value));
+  } else {
+    EXPECT_EQ(cell.value, value);
+  }
+}
+
+// Columns by their letters, with the title over them and the cell of `row`, as written
+// by hand in a test. A kind of "" is a column without a cell in that row.
+struct Placed {
+  const char* letters;
+  const char* title;
+  const char* kind;
+  const char* format;
+  const char* value;
+};
+
+void expect_placed(const Book& b, int row, const std::vector<Placed>& placed) {
+  for (const auto& p : placed) {
+    SCOPED_TRACE(p.letters);
+    int col = 0;
+    for (const char* l = p.letters; *l != 0; ++l) col = col * 26 + (*l - 'A' + 1);
+    const Cell* title = b.at("Cedolini", 1, col);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->value, p.title);
+    const Cell* cell = b.at("Cedolini", row, col);
+    if (*p.kind == 0) {
+      EXPECT_EQ(cell, nullptr) << show(cell);
+      continue;
+    }
+    ASSERT_NE(cell, nullptr);
+    expect_cell(*cell, p.kind, p.format, p.value);
+  }
+}
+
 class WorkbookTest : public test::DemoExportTest {
  protected:
   std::map<std::string, std::string> files() const {
@@ -301,14 +341,76 @@ TEST_P(WorkbookTest, EveryKindOfColumnKeepsItsTypeAndValue) {
     ASSERT_NE(b.column(c.title), 0);
     const Cell* cell = b.titled(c.title, 2);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->kind, c.kind);
-    EXPECT_EQ(cell->format, c.format);
-    if (std::string(c.kind) == "n") {
-      EXPECT_DOUBLE_EQ(std::stod(cell->value), std::stod(c.value));
-    } else {
-      EXPECT_EQ(cell->value, c.value);
-    }
+    expect_cell(*cell, c.kind, c.format, c.value);
   }
+  // Neighbouring columns by their letters, titles and cells written here by hand from
+  // the demo's employee 1: a title, type or place moved in the column map shows, though
+  // the writer follows the map.
+  expect_placed(b, 2,
+                {
+                    {"A", "MATR.DIP.", "s", "@", "0001"},
+                    {"B", "RAGIONE SOCIALE", "s", "General", "OFFICINE MECCANICHE BRAMBILLA"},
+                    {"C", "CODICE FISCALE DITTA", "s", "@", "01234560157"},
+                    {"D", "INDIRIZZO DITTA", "s", "General", "VIA DELL'INDUSTRIA 12"},
+                    {"E", "COMUNE DITTA", "s", "General", "SESTO SAN GIOVANNI"},
+                    {"F", "POSIZIONE INAIL V.TARIF.", "s", "@", "12345678/90  0722"},
+                    {"G", "DITTA SOTTOD. COD.DIP.", "s", "@", "001 002 0001"},
+                    {"H", "COGNOME E NOME", "s", "General", "ROSSI MARIO "},
+                    {"I", "CODICE FISCALE DIPENDENTE", "s", "@", "ROSXYZ80A01F205B"},
+                    {"P", "DATA ASSUNZIONE", "d", "dd/mm/yyyy", "2006-03-01"},
+                    {"Q", "DATA CESSAZIONE", "", "", ""},
+                    {"R", "DATA DI NASCITA", "d", "dd/mm/yyyy", "1963-01-01"},
+                    {"S", "COMUNE DI NASCITA", "s", "General", "MILANO"},
+                    {"T", "PERIODO", "d", "mm/yyyy", "2026-11-01"},
+                    {"U", "DATA ELABORAZIONE", "d", "dd/mm/yyyy", "2025-12-12"},
+                    {"V", "DATA SCATTI", "", "", ""},
+                    {"W", "N.SC.MAT.", "", "", ""},
+                    {"Z", "PAGA ORARIA", "n", "0.00000", "0"},
+                    {"AA", "MINIMO TABELLARE", "n", "0.0000", "1651.12"},
+                    {"AB", "CONTINGENZA", "n", "0.00000", "528.2"},
+                    {"AC", "SCATTI", "n", "0.00000", "0"},
+                    {"AN", "TOTALE", "n", "0.00000", "2179.32"},
+                    {"AO", "NUMERO VOCI", "n", "0", "21"},
+                    {"AP", "VOCE 1", "s", "General", "Qualifica:IMPIEGATO 3 LIVELLO"},
+                    {"AU", "TRATTENUTE 1", "", "", ""},
+                    {"AV", "VOCE 2", "s", "General", "001 PAGA BASE"},
+                    {"AW", "IMPORTO 2", "", "", ""},
+                    {"AX", "QUANTITA 2", "n", "0.00", "168"},
+                    {"AY", "BASE 2", "n", "0.00000", "10.5"},
+                    {"AZ", "COMPETENZE 2", "n", "0.00", "1764"},
+                    {"BB", "VOCE 3", "s", "General", "002 CONTINGENZA"},
+                    {"BE", "BASE 3", "n", "0.00000", "3.1"},
+                    {"BF", "COMPETENZE 3", "n", "0.00", "520.8"},
+                    {"BRU", "TRATTENUTE 300", "", "", ""},
+                    {"BRV", "FERIE QUOTA MENSILE", "n", "0.00", "2.17"},
+                    {"BRW", "RID.OR. QUOTA MENSILE", "n", "0.00", "1.5"},
+                    {"BRX", "FERIE QUOTA MATURATA", "n", "0.00", "0"},
+                    {"BSB", "A.N.F.", "n", "0.00", "0"},
+                    {"BSC", "ACCANTON. TFR", "n", "0.00", "2110.5"},
+                    {"BSD", "IMPONIBILE TFR", "n", "0.00", "2010"},
+                    {"BSE", "IMP.INAIL", "n", "0.00", "0"},
+                    {"BSK", "GG MINIM.", "n", "0", "0"},
+                    {"BSL", "SETT.INPS", "n", "General", "0"},
+                    {"BSM", "IMPONIBILE FAP", "n", "0.00", "2101"},
+                    {"BSN", "RIT. FAP", "n", "0.00", "0"},
+                    {"BTE", "ALTRO IMPONIBILE FISCALE", "n", "0.00", "0"},
+                    {"BTF", "CONG. RIDUZIONI", "n", "General", "0"},
+                    {"BTP", "TOT.COMPETENZE", "n", "0.00", "0"},
+                    {"BTQ", "ARROT.MESE", "s", "General", "0,00+0,00"},
+                    {"BTR", "NETTO", "n", "0.00", "1535.27"},
+                    {"BTS", "STUDIO", "s", "General", "STUDIO PAGHE ROSSI & BIANCHI"},
+                    {"BTT", "DETRAZIONE LAV.DIP.", "n", "0.00", "0"},
+                    {"BTY", "DETR.ASC.", "n", "0.00", "0"},
+                    {"BTZ", "NETTO MIGLIAIA", "n", "0.00", "1"},
+                    {"BUA", "NETTO CENTINAIA", "n", "0.00", "5"},
+                    {"BUB", "NETTO DECINE", "n", "0.00", "3"},
+                    {"BUC", "NETTO UNITA", "n", "0.00", "5"},
+                    {"BUD", "NETTO 5", "n", "0.00", "0"},
+                    {"BUF", "GG TIMBRATURA 1", "s", "General", "01 Do"},
+                    {"BUG", "ORE PRESENZA 1", "s", "General", "F"},
+                    {"BUH", "COD.GIUS1 1", "", "", ""},
+                });
+
   // Titles over every column: the body lines and the days numbered.
   for (const char* title : {"VOCE 1", "TRATTENUTE 300", "GG TIMBRATURA 31", "TOT.ORE LAV. 31",
                             "DETTAGLIO ASS./PRES.", "IMPONIBILE TFR"})
@@ -350,7 +452,47 @@ TEST_P(WorkbookTest, SummaryAndDecimalPointRowsMatchTheirTextFile) {
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path txt = out_dir() / (std::string(c.file) + ".TXT");
     ASSERT_TRUE(fs::exists(txt)) << r.out;
-    expect_rows_match(txt, read_book(out_dir() / (std::string(c.file) + ".xlsx")), c.summary);
+    const Book b = read_book(out_dir() / (std::string(c.file) + ".xlsx"));
+    expect_rows_match(txt, b, c.summary);
+    if (c.args[1] != std::string("ditta")) continue;
+    // The company's summary (employee 1 alone) by hand, neighbours included.
+    expect_placed(
+        b, 2,
+        {
+            {"A", "MATR.DIP.", "", "", ""},
+            {"B", "RAGIONE SOCIALE", "s", "General", "OFFICINE MECCANICHE BRAMBILLA"},
+            {"F", "POSIZIONE INAIL V.TARIF.", "", "", ""},
+            {"H", "QUALIFICA", "", "", ""},
+            {"M", "COMUNE DI NASCITA", "", "", ""},
+            {"N", "PERIODO", "d", "mm/yyyy", "2026-11-01"},
+            {"O", "DATA ELABORAZIONE", "d", "dd/mm/yyyy", "2025-12-12"},
+            {"P", "TIPO RIEPILOGO", "s", "General", "RIEPILOGO PER DITTA N.DIP.            1"},
+            {"Q", "MINIMO TABELLARE", "n", "0.0000", "0"},
+            {"R", "CONTINGENZA", "n", "0.00000", "0"},
+            {"AD", "TOTALE", "n", "0.00000", "0"},
+            {"AE", "NUMERO VOCI", "n", "0", "20"},
+            {"AF", "VOCE 1", "s", "General", "001 PAGA BASE"},
+            {"AG", "IMPORTO 1", "", "", ""},
+            {"AH", "QUANTITA 1", "n", "0.00", "168"},
+            {"AI", "BASE 1", "", "", ""},
+            {"AJ", "COMPETENZE 1", "n", "0.00", "1764"},
+            {"AL", "VOCE 2", "s", "General", "002 CONTINGENZA"},
+            {"AP", "COMPETENZE 2", "n", "0.00", "520.8"},
+            {"AR", "VOCE 3", "s", "General", "003 E.D.R."},
+            {"AV", "COMPETENZE 3", "n", "0.00", "10.33"},
+            {"BRK", "TRATTENUTE 300", "", "", ""},
+            {"BRL", "ACCANTON. TFR", "n", "0.00", "2110.5"},
+            {"BRM", "IMPONIBILE TFR", "n", "0.00", "2010"},
+            {"BRN", "IMP.INAIL", "n", "0.00", "0"},
+            {"BRP", "SOC. DITTA", "n", "0.00", "2101"},
+            {"BRQ", "GG INPS", "n", "0", "0"},
+            {"BRS", "IMPONIBILE FAP", "n", "0.00", "2101"},
+            {"BRT", "RIT. FAP", "n", "0.00", "0"},
+            {"BSL", "CONG. RIDUZIONI", "n", "General", "0"},
+            {"BSV", "ARROT.MESE", "s", "General", "0,00+0,00"},
+            {"BSW", "NETTO", "n", "0.00", "1535.27"},
+            {"BSX", "STUDIO", "s", "General", "STUDIO PAGHE ROSSI & BIANCHI"},
+        });
   }
 }
 
@@ -390,7 +532,7 @@ TEST_P(LongSummaryWorkbookTest, LinesPast300FollowTheLegend) {
   test::Installation inst(root.path());
   test::write_demo_installation(inst, test::long_summary_spec(GetParam()));
   auto env = inst.environment();
-  env["SOURCE_DATE_EPOCH"] = "1765497600";
+  env["SOURCE_DATE_EPOCH"] = "1774440000";  // 25/03/2026 at noon: a day that is no month
   const auto r = test::run_cli({"export", "--yes", "--kind", "ditta", "--format", "both"}, env);
   ASSERT_EQ(r.status, 0) << r.err;
   const fs::path dir = inst.programs() / "DATACEDO";
@@ -407,6 +549,9 @@ TEST_P(LongSummaryWorkbookTest, LinesPast300FollowTheLegend) {
   const Cell* voce = b.titled("VOCE " + std::to_string(longest), last_row);
   ASSERT_NE(voce, nullptr);
   EXPECT_EQ(voce->kind, "s");
+  const Cell* processed = b.titled("DATA ELABORAZIONE", 2);
+  ASSERT_NE(processed, nullptr);
+  expect_cell(*processed, "d", "dd/mm/yyyy", "2026-03-25");
   expect_rows_match(dir / "RIEPD001112026.TXT", b, true);
 }
 

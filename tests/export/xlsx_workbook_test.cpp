@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "export/column_map.h"
 #include "export/output_file.h"
@@ -36,6 +39,12 @@ TEST(TypedCell, EveryTypeAndWhatFallsBackToText) {
       {"CITT\xC0", CellType::kText, true, Kind::kString, 0, "CITT\xC3\x80"},
       {"01032006", CellType::kDate, true, Kind::kNumber, 38777, ""},
       {"12/12/2025", CellType::kDate, true, Kind::kNumber, 46003, ""},
+      // Day first, whether or not the day could be a month.
+      {"25/03/2026", CellType::kDate, true, Kind::kNumber, 46106, ""},
+      {"05/11/2026", CellType::kDate, true, Kind::kNumber, 46331, ""},
+      {"13032026", CellType::kDate, true, Kind::kNumber, 46094, ""},
+      {"31/12/2025", CellType::kDate, true, Kind::kNumber, 46022, ""},
+      {"03/25/2026", CellType::kDate, true, Kind::kString, 0, "03/25/2026"},
       {"01031900", CellType::kDate, true, Kind::kNumber, 61, ""},
       {"28021900", CellType::kDate, true, Kind::kString, 0, "28021900"},  // before the serials
       {"00000000", CellType::kDate, true, Kind::kString, 0, "00000000"},
@@ -147,25 +156,38 @@ class WorkbookFileTest : public ::testing::Test {
   test::FakeInteraction ui;
 };
 
+// The format decides which files appear; however they appear, the folder is synced
+// once they are all in it, so that their names outlive a power cut.
 TEST_F(WorkbookFileTest, TheFormatDecidesWhichFilesAppear) {
   const struct {
     OutputFormat format;
+    bool background;  // the text file committed on a thread of its own
     std::vector<std::string> files;
   } cases[] = {
-      {OutputFormat::kTxt, {"CEDO001112026.TXT"}},
-      {OutputFormat::kXlsx, {"CEDO001112026.xlsx"}},
-      {OutputFormat::kBoth, {"CEDO001112026.TXT", "CEDO001112026.xlsx"}},
+      {OutputFormat::kTxt, false, {"CEDO001112026.TXT"}},
+      {OutputFormat::kTxt, true, {"CEDO001112026.TXT"}},
+      {OutputFormat::kXlsx, false, {"CEDO001112026.xlsx"}},
+      {OutputFormat::kBoth, false, {"CEDO001112026.TXT", "CEDO001112026.xlsx"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.format));
+    SCOPED_TRACE(static_cast<int>(c.format) * 2 + (c.background ? 1 : 0));
     for (const auto& n : names()) fs::remove(dir / n);
     ExportOptions opts;
     opts.output_format = c.format;
+    std::vector<std::pair<fs::path, std::vector<std::string>>> synced;  // folder, its files
     {
       OutputFile f(ui, dir / "CEDO001112026.TXT");
       f.follow_format(opts);
+      f.sync_folder_with([&](const fs::path& folder) { synced.emplace_back(folder, names()); });
       write_rows(f);
-      f.commit();
+      if (c.background) {
+        f.start_commit();
+        f.settle();
+      } else {
+        f.commit();
+      }
+      EXPECT_EQ(synced,
+                (std::vector<std::pair<fs::path, std::vector<std::string>>>{{dir, c.files}}));
       std::vector<std::string> written;
       for (const auto& p : f.written()) written.push_back(p.filename().string());
       std::sort(written.begin(), written.end());

@@ -39,11 +39,19 @@ class BodyFixture {
   BodyFixture(const BodyFixture&) = delete;
   BodyFixture& operator=(const BodyFixture&) = delete;
 
-  // The processing record and the processing date (the exported month).
+  // The processing date (the exported month) and the kind of processing. The processing
+  // record holds that kind but another month of another year, as when an earlier month
+  // is exported: a rule that reads the record's month instead of the exported one
+  // shows.
   void processing(const std::string& ddmmyyyy, char kind) {
     ctx.ws.DataElab = ddmmyyyy;
     ctx.ws.TipoElab = static_cast<short>(kind - '0');
-    ctx.rt.files.buffer(archive::kProcessing) = ddmmyyyy + kind + std::string(71, ' ');
+    const int month = std::stoi(ddmmyyyy.substr(2, 2)) % 12 + 1;
+    const int year = std::stoi(ddmmyyyy.substr(4, 4)) + 1;
+    char record_date[32];
+    std::snprintf(record_date, sizeof record_date, "28%02d%04d", month, year);
+    ctx.rt.files.buffer(archive::kProcessing) =
+        record_date + std::string(1, kind) + std::string(71, ' ');
   }
   void formulas(const std::vector<FormulaSpec>& f) { put_formulas(inst, f); }
   void items(const std::vector<PayItem>& items) { set_pay_items(dip(), items); }
