@@ -74,7 +74,13 @@ ExportRun::~ExportRun() {
 
 void ExportRun::open_attendance(std::shared_ptr<db::RowsReadAhead> ahead) {
   const auto archives = ctx_.rt.resolve(ctx_.rt.settings.PERCORSOARCHIVI);
-  if (!preview_) PresenceDatabase::prepare(archives);
+  if (!preview_) {
+    for (const auto& name : PresenceDatabase::remove_abandoned_copies(archives))
+      report.notes.push_back("rimosso " + name +
+                             " dalla cartella degli archivi: copia del database delle presenze "
+                             "di un'esecuzione interrotta");
+    PresenceDatabase::prepare(archives);
+  }
   presence_.open(archives, preview_);
   presence_.open_tables();
   if (ahead) presence_.presenze().use_read_ahead(std::move(ahead));

@@ -94,6 +94,20 @@ bool is_output_temporary(std::string_view name) {
   return looks_like_output(name.substr(0, at));
 }
 
+bool is_temporary_of(std::string_view name, std::string_view final_name) {
+  constexpr std::size_t kRandom = 6;
+  const std::size_t size = 1 + final_name.size() + kMarker.size() + kRandom;
+  if (name.size() != size || name[0] != '.') return false;
+  std::string upper(final_name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (!starts_with_nocase(name.substr(1, final_name.size()), upper)) return false;
+  if (name.substr(1 + final_name.size(), kMarker.size()) != kMarker) return false;
+  for (const char c : name.substr(size - kRandom))
+    if (!is_alnum(c)) return false;
+  return true;
+}
+
 std::vector<std::string> remove_leftover_temporaries(const fs::path& folder) {
   std::vector<std::string> removed;
   std::error_code ec;
@@ -103,6 +117,26 @@ std::vector<std::string> remove_leftover_temporaries(const fs::path& folder) {
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
+}
+
+std::vector<std::string> remove_abandoned_copies(const fs::path& folder,
+                                                 std::string_view final_name) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!is_temporary_of(name, final_name)) continue;
+    int error = 0;
+    platform::FileKind found = platform::FileKind::kUnknown;
+    std::FILE* f = platform::open_regular(it->path(), false, false, error, found);
+    if (f == nullptr) continue;
+    // A copy another run is still writing holds its lock.
+    if (platform::lock_exclusive(platform::handle_of(f), error) == platform::LockResult::kHeld &&
+        platform::remove_file(it->path()))
+      removed.push_back(name);
+    std::fclose(f);
   }
   return removed;
 }
@@ -121,6 +155,10 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& 
     ::close(in);
     return false;
   }
+  // Held until the copy is closed: a run on another workstation sharing the folder
+  // sees the copy under way and leaves it (remove_abandoned_copies).
+  int lock_error = 0;
+  platform::lock_exclusive(out, lock_error);
   std::array<char, 1 << 16> buf{};
   bool ok = true;
   for (;;) {
@@ -157,6 +195,9 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& 
     why = errno_text("rinomina", errno);
     ok = false;
   }
+  // The new name made durable with the bytes: a power cut must not leave the folder
+  // without it (or with the temporary again).
+  if (ok) platform::sync_folder(to.parent_path());
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }
