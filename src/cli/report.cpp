@@ -5,23 +5,12 @@
 #include <ctime>
 #include <map>
 #include <ostream>
-#include <string_view>
 
 #include "cli/csv.h"
 #include "foundation/cp1252.h"
 
 namespace mbc {
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  char32_t cp = 0;
-  for (std::size_t at = 0; at < s.size();) {
-    const std::size_t n = decode_utf8(s, at, cp);
-    if (n == 0) return false;
-    at += n;
-  }
-  return true;
-}
 
 // A JSON string, valid UTF-8 whatever the text holds. Names of folders and files come
 // as the file system holds them, which for files copied from Windows is the suite's

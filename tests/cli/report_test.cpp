@@ -13,16 +13,6 @@
 namespace mbc {
 namespace {
 
-bool valid_utf8(const std::string& s) {
-  char32_t cp = 0;
-  for (std::size_t at = 0; at < s.size();) {
-    const std::size_t n = decode_utf8(s, at, cp);
-    if (n == 0) return false;
-    at += n;
-  }
-  return true;
-}
-
 TEST(JsonReport, NamesInEitherEncodingComeOutAsUtf8) {
   const struct {
     const char* name;
