@@ -1,5 +1,6 @@
 #include "export/tail_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -36,11 +37,13 @@ constexpr std::array<std::string_view, 5> kCampiOre = {"PRES_5", "PRES_7", "PRES
 // of a text (controls, and 0xFF, which a damaged or uninitialised field is full of)
 // become blanks, as ";" and line breaks do in every text of a row; then trimmed.
 std::string testo_presenze(std::string_view raw) {
-  std::string text(raw);
-  for (char& c : text) {
+  const auto sporco = [](char c) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || b == 0xFF) c = ' ';
-  }
+    return b < 0x20 || b == 0x7F || b == 0xFF;
+  };
+  if (std::none_of(raw.begin(), raw.end(), sporco)) return Trim(raw);
+  std::string text(raw);
+  std::replace_if(text.begin(), text.end(), sporco, ' ');
   return Trim(text);
 }
 
