@@ -7,13 +7,21 @@
 #include <ostream>
 
 #include "cli/csv.h"
+#include "foundation/cp1252.h"
 
 namespace mbc {
 namespace {
 
-std::string json_text(const std::string& s) {
+// A JSON string, valid UTF-8 whatever the text holds. Names of folders and files come
+// as the file system holds them, which for files copied from Windows is the suite's
+// code page: a text that is not UTF-8 is read as Windows-1252. The five bytes that code
+// page leaves unassigned stand for the C1 controls of their value (as the system's
+// conversion has them), which are escaped like every control character.
+std::string json_text(const std::string& raw) {
+  const std::string s = valid_utf8(raw) ? raw : cp1252_to_utf8(raw);
   std::string out = "\"";
-  for (unsigned char c : s) {
+  for (std::size_t at = 0; at < s.size(); ++at) {
+    const auto c = static_cast<unsigned char>(s[at]);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
@@ -23,9 +31,11 @@ std::string json_text(const std::string& s) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20) {
+    } else if (c < 0x20 ||
+               (c == 0xC2 && at + 1 < s.size() && static_cast<unsigned char>(s[at + 1]) < 0xA0)) {
+      const unsigned control = c == 0xC2 ? static_cast<unsigned char>(s[++at]) : c;
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      std::snprintf(buf, sizeof buf, "\\u%04x", control);
       out += buf;
     } else {
       out += static_cast<char>(c);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,15 @@ class Backend {
   // cut in consecutive ranges gives, range after range, what scan gives.
   virtual void scan_rows(const TableInfo& table, const KeyPrefix* only, std::int64_t first,
                          std::int64_t last, const RowSink& take);
+  // The first row, in storage order, whose key columns (all of them) equal `keys`,
+  // found through the engine's own index of the key without reading the other rows, and
+  // given to `take` as scan gives a row. False when the engine cannot answer that
+  // question for these values exactly as a seek among the held rows would (the caller
+  // then holds the rows); true otherwise, the row found or not.
+  virtual bool seek_through_index(const TableInfo&, std::span<const std::string_view> /*keys*/,
+                                  const RowSink& /*take*/) {
+    return false;
+  }
   // One long column of the row at `locator`, into `out` (its buffer reused).
   virtual void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
                      std::string& out) = 0;

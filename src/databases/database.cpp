@@ -119,6 +119,16 @@ struct LoadedRows {
     locator.push_back(where);
   }
 
+  // No rows, and no look-up, as before the first add.
+  void clear() {
+    arena.clear();
+    row_begin.clear();
+    cell_end.clear();
+    locator.clear();
+    by_parts.clear();
+    first_of_key.clear();
+  }
+
   // The rows of a later range of the same table after these (before any look-up).
   void append(const LoadedRows& more) {
     const std::size_t base = arena.size();
@@ -301,6 +311,7 @@ void Table::restrict_key(std::size_t key_index, std::string prefix) {
   restriction_.part = key_index;
   restriction_.folded_prefix = std::move(folded);
   rows_.reset();
+  current_sought_ = false;
   current_ = -1;
   no_match_ = true;
 }
@@ -574,10 +585,37 @@ bool Table::seek(std::initializer_list<std::string_view> keys) {
   return seek(std::span<const std::string_view>(keys.begin(), keys.size()));
 }
 
+void Table::expect_seeks(std::size_t seeks) {
+  check_open();
+  // Reading the whole table costs about as much per row as a look-up through the index
+  // costs per key sought; past this many rows per seek the index is the cheaper way.
+  constexpr std::size_t kRowsPerSeek = 4;
+  by_index_ = backend_->row_estimate(info_) > kRowsPerSeek * std::max<std::size_t>(seeks, 1);
+}
+
 bool Table::seek(std::span<const std::string_view> keys) {
   check_open();
   if (keys.empty() || keys.size() > info_.key_columns.size())
     raise_error(kErrInvalidCall, info_.name);
+  current_sought_ = false;
+  if (by_index_ && !rows_ && keys.size() == info_.key_columns.size()) {
+    if (sought_)
+      sought_->clear();
+    else
+      sought_ = empty_rows(info_);
+    if (backend_->seek_through_index(
+            info_, keys, [&](const std::vector<std::string>& values, std::uint64_t where) {
+              sought_->add(values, where);
+            })) {
+      current_sought_ = sought_->size() > 0;
+      current_ = current_sought_ ? 0 : -1;
+      current_parts_ = 0;
+      no_match_ = !current_sought_;
+      return current_sought_;
+    }
+    // The engine cannot find these values itself: the rows are held from now on.
+    by_index_ = false;
+  }
   if (restricted_) {
     if (restriction_.part >= keys.size() ||
         !starts_with_folded(keys[restriction_.part], restriction_.folded_prefix)) {
@@ -606,6 +644,10 @@ std::size_t Table::row_count() {
   return rows_->size();
 }
 
+std::size_t Table::rows_held() const {
+  return (rows_ ? rows_->size() : 0) + (sought_ ? sought_->size() : 0);
+}
+
 std::string Table::field(std::string_view column) {
   return std::string(field_view(column));
 }
@@ -618,19 +660,22 @@ std::string_view Table::field_view(std::string_view column) {
 std::string_view Table::field_view(std::size_t col) {
   check_open();
   if (col >= info_.columns.size()) raise_error(kErrDbItemMissing, info_.name);
-  if (current_ < 0 || !rows_) raise_error(kErrDbNoCurrentRecord, info_.name);
+  const LoadedRows* rows = current_sought_ ? sought_.get() : rows_.get();
+  if (current_ < 0 || !rows) raise_error(kErrDbNoCurrentRecord, info_.name);
   const auto row = static_cast<std::size_t>(current_);
   if (info_.columns[col].is_long) {
-    backend_->fetch(info_, rows_->locator[row], col, long_value_);
+    backend_->fetch(info_, rows->locator[row], col, long_value_);
     return long_value_;
   }
-  return rows_->cell(row, col);
+  return rows->cell(row, col);
 }
 
 void Table::close() {
   if (!open_) closed_object();
   open_ = false;
   rows_.reset();
+  sought_.reset();
+  current_sought_ = false;
   current_ = -1;
 }
 

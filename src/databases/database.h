@@ -31,6 +31,8 @@ enum DbErrorNumber : int {
   kErrDbTableMissing = 3078,  // no table of that name
   kErrDbItemMissing = 3265,   // no field of that name
   kErrDbNoCurrentRecord = 3021,
+  kErrDbReadOnly = 3051,       // sound, but not to be read where it lies (read-only folder)
+  kErrDbNeedsRecovery = 3734,  // left midway by its writer: only that writer may mend it
 };
 
 struct ColumnInfo {
@@ -87,6 +89,13 @@ class Table {
   // A later seek outside it reads the table again under no restriction.
   void restrict_key(std::size_t key_index, std::string prefix);
 
+  // A promise that about `seeks` seeks on the whole key will follow, nearly all of them
+  // for different keys (the stored payslips of a run's employees). Where the file's
+  // engine finds a whole key through the table's own index and the table holds many
+  // more rows than that, each of those seeks asks the engine and the rows are not held:
+  // the cost follows the rows sought, not the file.
+  void expect_seeks(std::size_t seeks);
+
   // Seek "=" on the first keys.size() key columns. Fewer values than key columns
   // match the first row with that key prefix. Returns found (the opposite of
   // NoMatch) and makes that row current.
@@ -95,6 +104,8 @@ class Table {
   bool no_match() const { return no_match_; }
   // The rows held: the whole table, or under restrict_key the rows of its prefix.
   std::size_t row_count();
+  // The rows in memory now, without loading any (seeks asked of the engine hold one).
+  std::size_t rows_held() const;
 
   // The current record's field as text: "" for NULL; numbers in the C locale form.
   // Raises 3021 without a current record, 3265 for an unknown field.
@@ -131,6 +142,11 @@ class Table {
   TableInfo info_;
   std::filesystem::path file_;
   std::unique_ptr<LoadedRows> rows_;
+  // Seeks asked of the engine (expect_seeks): the last row found that way, current when
+  // current_sought_ is set.
+  bool by_index_ = false;
+  std::unique_ptr<LoadedRows> sought_;
+  bool current_sought_ = false;
   KeyPrefix restriction_;
   bool restricted_ = false;
   bool open_ = true;

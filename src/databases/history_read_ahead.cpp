@@ -26,6 +26,7 @@ void HistoryReadAhead::read_all() {
     HistoryStore store;
     store.open(archives_, year_, month_);
     store.open_table();
+    store.expect_lookups(keys_.size());
     // The look-ups follow one another: the engine may keep its read lock between them,
     // but not while this thread waits long for the run, which may be showing a message.
     store.hold_reads(true);

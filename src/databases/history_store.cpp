@@ -59,6 +59,17 @@ void HistoryStore::open_table() {
                                         ": l'indice CHIAVE di CEDSTORICO ha i campi (" + columns +
                                         ") invece di KDIPENDENTE, KPERIODO, KTIPOELAB");
   }
+  // Every look-up is of the month the file was opened for.
+  table_->restrict_key(key_at_[1], year_ + month_);
+}
+
+void HistoryStore::expect_lookups(std::size_t n) {
+  if (!table_) raise_error(kErrObjectNotSet);
+  table_->expect_seeks(n);
+}
+
+std::size_t HistoryStore::rows_held() const {
+  return table_ ? table_->rows_held() : 0;
 }
 
 bool HistoryStore::seek(std::string_view employee_key, std::string_view period,
@@ -86,6 +97,7 @@ void HistoryStore::read_ahead(std::vector<std::string> employee_keys, std::strin
                               std::string kind) {
   ahead_.reset();
   if (!database_) return;
+  if (table_) table_->expect_seeks(employee_keys.size());
   try {
     ahead_ = std::make_unique<HistoryReadAhead>(archives_, year_, month_, std::move(employee_keys),
                                                 std::move(period), std::move(kind));

@@ -28,8 +28,14 @@ class HistoryStore {
 
   // "CEDSTORICO" on "CHIAVE". Its key columns are KDIPENDENTE, KPERIODO and KTIPOELAB,
   // in any order (they are sought by name); any other key is error 3343 naming the
-  // file, since no look-up could ever match.
+  // file, since no look-up could ever match. A file may hold other periods' rows (the
+  // suite's cumulative files hold years): only the month's are held, and where the
+  // engine finds a key through the table's index, look-ups ask it (expect_lookups).
   void open_table();
+  // About `n` look-ups of different employees will follow (Table::expect_seeks).
+  void expect_lookups(std::size_t n);
+  // The stored records held in memory now: what the look-ups cost beyond one record.
+  std::size_t rows_held() const;
 
   // The stored record ("CED_DIPE") of (employee key, period YYYYMM, kind "0"/"1");
   // "" when there is none, or when the record found has none (found() tells the two

@@ -54,6 +54,10 @@ bool PresenceDatabase::prepare(const fs::path& archives) {
   return true;
 }
 
+std::vector<std::string> PresenceDatabase::remove_abandoned_copies(const fs::path& archives) {
+  return mbc::remove_abandoned_copies(archives, kFileName);
+}
+
 void PresenceDatabase::open(const fs::path& archives, bool or_model) {
   fs::path file = find_existing(archives / kFileName);
   if (or_model && !readable(file) && readable(find_existing(archives / kModelName)))

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "databases/database.h"
 #include "foundation/interaction.h"
@@ -24,6 +25,9 @@ class PresenceDatabase {
   // Copies the empty model to the database when the model can be read and the
   // database cannot; nothing otherwise. Returns true when it copied.
   static bool prepare(const std::filesystem::path& archives);
+  // The copies of the model that a run ended by force left in the archives folder,
+  // removed (those no other run is still making); their names.
+  static std::vector<std::string> remove_abandoned_copies(const std::filesystem::path& archives);
 
   // Opens archives/VDPRES.MDB (over any database opened before); with `or_model`, the
   // empty model when the database is not there yet (a run that copies nothing).

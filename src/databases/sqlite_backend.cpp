@@ -8,6 +8,7 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <span>
 
 #include "databases/backend.h"
 #include "databases/sqlite_pages.h"
@@ -48,13 +49,28 @@ bool is_long_declared(std::string type) {
   return false;
 }
 
-// An engine failure: a file held by a writer past the busy timeout is "in use" (3045),
-// anything else a file the engine does not recognise (3343).
+// An engine failure: a file held by a writer past the busy timeout is "in use" (3045);
+// a file its writer left midway (a hot journal), which a reader may not put right, or
+// one whose side files cannot be made in a read-only folder (WAL mode) are said as
+// such, for the file is sound; anything else is a file the engine does not recognise
+// (3343).
 [[noreturn]] void engine_error(sqlite3* db, const std::string& label, int rc) {
   const std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
   const int primary = rc & 0xff;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     raise_error(kErrDbInUse, label + ": in uso da un altro programma (" + why + ")");
+  if (extended == SQLITE_READONLY_ROLLBACK)
+    throw RunTimeError(kErrDbNeedsRecovery, "Database da ripristinare",
+                       label +
+                           ": una scrittura e' rimasta a meta' (giornale da completare): il "
+                           "database deve essere ripristinato dal programma che lo scrive");
+  if ((extended & 0xff) == SQLITE_READONLY)
+    throw RunTimeError(kErrDbReadOnly, "Impossibile aprire il database",
+                       label +
+                           ": il database ha bisogno dei suoi file di lavoro, che non si possono "
+                           "creare: la cartella e' in sola lettura (" +
+                           why + ")");
   raise_error(kErrDbUnrecognised, label + ": " + why);
 }
 
@@ -126,6 +142,15 @@ bool caseless_ascii(std::string_view text) {
     if (b >= 0x80 || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return false;
   }
   return true;
+}
+
+// A declared type under which the engine stores text as text (its "TEXT affinity").
+bool text_affinity(std::string type) {
+  for (auto& c : type) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (type.find("INT") != std::string::npos) return false;
+  for (const char* t : {"CHAR", "CLOB", "TEXT"})
+    if (type.find(t) != std::string::npos) return true;
+  return false;
 }
 
 void bind_text(sqlite3_stmt* stmt, int i, std::string_view cp1252) {
@@ -370,30 +395,48 @@ class SqliteBackend final : public Backend {
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
              std::string& out) override {
     check_open();
-    const std::string sql = "SELECT " + quote_identifier(table.columns[column].name) + " FROM " +
-                            quote_identifier(table.name) + " WHERE rowid = ?1";
-    auto& stmt = statements_[sql];
-    if (!stmt) stmt = std::make_unique<Statement>(db_, sql, label());
-    sqlite3_stmt* s = stmt->get();
-    sqlite3_reset(s);
+    sqlite3_stmt* s = statement("SELECT " + quote_identifier(table.columns[column].name) +
+                                " FROM " + quote_identifier(table.name) + " WHERE rowid = ?1");
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(locator));
     out.clear();
-    // On its own every look-up is a transaction: the file locked and unlocked, the
-    // journal looked for, the first page read again, a dozen system calls for one row.
-    // While reads are held, consecutive look-ups share one read transaction, ended
-    // every kFetchesPerTransaction look-ups so that a writer of the suite waits no
-    // longer than a moment.
-    if (hold_ && sqlite3_get_autocommit(db_) != 0 &&
-        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-      fetches_ = 0;
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) column_text_into(s, 0, out);
-    sqlite3_reset(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      end_read_transaction();
-      engine_error(db_, label(), rc);
-    }
-    if (++fetches_ >= kFetchesPerTransaction) end_read_transaction();
+    look_up(s, [&] { column_text_into(s, 0, out); });
+  }
+
+  // Through the primary key's index, where the engine's equality is the seek's: values
+  // without letters (equal with or without case folding, the same in UTF-8 as in
+  // Windows-1252) in columns that hold text as text.
+  bool seek_through_index(const TableInfo& table, std::span<const std::string_view> keys,
+                          const RowSink& take) override {
+    check_open();
+    if (keys.size() != table.key_columns.size()) return false;
+    for (const std::string_view k : keys)
+      if (!caseless_ascii(k)) return false;
+    std::vector<std::size_t> key_at;
+    for (const auto& k : table.key_columns)
+      for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (cp1252_equal_nocase(table.columns[i].name, k)) key_at.push_back(i);
+    if (key_at.size() != keys.size()) return false;
+    for (const std::size_t i : key_at)
+      if (!text_affinity(table.columns[i].type)) return false;
+    std::string sql = "SELECT rowid";
+    for (const auto& c : table.columns)
+      sql += c.is_long ? std::string(", NULL") : ", " + quote_identifier(c.name);
+    sql += " FROM " + quote_identifier(table.name) + " WHERE ";
+    for (std::size_t k = 0; k < key_at.size(); ++k)
+      sql += (k ? " AND " : "") + quote_identifier(table.columns[key_at[k]].name) + " = ?" +
+             std::to_string(k + 1);
+    sql += " ORDER BY rowid LIMIT 1";
+    sqlite3_stmt* s = statement(sql);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      sqlite3_bind_text(s, static_cast<int>(k + 1), keys[k].data(),
+                        static_cast<int>(keys[k].size()), SQLITE_TRANSIENT);
+    look_up(s, [&] {
+      seek_values_.resize(table.columns.size());
+      for (std::size_t i = 0; i < table.columns.size(); ++i)
+        column_text_into(s, static_cast<int>(i + 1), seek_values_[i]);
+      take(seek_values_, static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)));
+    });
+    return true;
   }
 
   void for_each_row(const TableInfo& table,
@@ -436,6 +479,34 @@ class SqliteBackend final : public Backend {
     if (!open_) raise_error(kErrDbObjectInvalid, label());
   }
 
+  // A prepared statement kept for the connection's life, reset and ready for its values.
+  sqlite3_stmt* statement(const std::string& sql) {
+    auto& stmt = statements_[sql];
+    if (!stmt) stmt = std::make_unique<Statement>(db_, sql, label());
+    sqlite3_reset(stmt->get());
+    return stmt->get();
+  }
+
+  // Steps a look-up of one row, `row` reading it when there is one. On its own every
+  // look-up is a transaction: the file locked and unlocked, the journal looked for, the
+  // first page read again, a dozen system calls for one row. While reads are held,
+  // consecutive look-ups share one read transaction, ended every kFetchesPerTransaction
+  // look-ups so that a writer of the suite waits no longer than a moment.
+  template <typename Row>
+  void look_up(sqlite3_stmt* s, const Row& row) {
+    if (hold_ && sqlite3_get_autocommit(db_) != 0 &&
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+      fetches_ = 0;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) row();
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      end_read_transaction();
+      engine_error(db_, label(), rc);
+    }
+    if (++fetches_ >= kFetchesPerTransaction) end_read_transaction();
+  }
+
   // Ends the look-ups' shared read transaction, if one is open; nothing was written.
   void end_read_transaction() {
     if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0)
@@ -449,6 +520,7 @@ class SqliteBackend final : public Backend {
   bool hold_ = false;
   int fetches_ = 0;
   std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::vector<std::string> seek_values_;  // the row a seek found, its buffers reused
 };
 
 }  // namespace

@@ -74,7 +74,13 @@ ExportRun::~ExportRun() {
 
 void ExportRun::open_attendance(std::shared_ptr<db::RowsReadAhead> ahead) {
   const auto archives = ctx_.rt.resolve(ctx_.rt.settings.PERCORSOARCHIVI);
-  if (!preview_) PresenceDatabase::prepare(archives);
+  if (!preview_) {
+    for (const auto& name : PresenceDatabase::remove_abandoned_copies(archives))
+      report.notes.push_back("rimosso " + name +
+                             " dalla cartella degli archivi: copia del database delle presenze "
+                             "di un'esecuzione interrotta");
+    PresenceDatabase::prepare(archives);
+  }
   presence_.open(archives, preview_);
   presence_.open_tables();
   if (ahead) presence_.presenze().use_read_ahead(std::move(ahead));
@@ -140,10 +146,45 @@ void ExportRun::mark_export_record() {
   CHIUDIFILE(rt, archive::kExportMarks);
 }
 
+void ExportRun::drop_repeated_employees() {
+  auto& entries = ctx_.elenco.entries;
+  std::set<double> listed;
+  bool repeated = false;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (listed.insert(entries[i].Dipendente).second) continue;
+    repeated = true;
+    ctx_.rt.ui.warning("Il dipendente " + Trim(entries[i].DescDipendente) +
+                           " compare piu' volte nell'estrazione: viene esportato una volta sola.",
+                       kStyleExclamation, "Verdemar");
+    entries[i].Ditta = 0;
+  }
+  if (!repeated) return;
+  entries.erase(std::remove_if(entries.begin() + 1, entries.end(),
+                               [](const EntryEstrazione& e) { return e.Ditta == 0; }),
+                entries.end());
+}
+
+void ExportRun::group_companies() {
+  auto& entries = ctx_.elenco.entries;
+  std::map<double, std::size_t> first_seen;
+  bool grouped = true;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const bool added = first_seen.emplace(entries[i].Ditta, first_seen.size()).second;
+    grouped = grouped && (added || entries[i - 1].Ditta == entries[i].Ditta);
+  }
+  if (grouped) return;
+  std::stable_sort(entries.begin() + 1, entries.end(),
+                   [&](const EntryEstrazione& a, const EntryEstrazione& b) {
+                     return first_seen[a.Ditta] < first_seen[b.Ditta];
+                   });
+}
+
 void ExportRun::sort_list() {
   ElencoEstrazione& list = ctx_.elenco;
-  const long n = list.upper_bound();
+  drop_repeated_employees();
   const TipoStampa kind = opts_.TipoStampaScelto;
+  if (kind == TipoStampa::kIndividuale) group_companies();
+  const long n = list.upper_bound();
   // The exchange procedure is not stable; its order shows in the files, so it is kept.
   auto exchange = [&](long i, long j) {
     list[0] = std::move(list[i]);
@@ -340,6 +381,14 @@ void ExportRun::write_employee(long i) {
   WorkingSet& ws = ctx_.ws;
   const EntryEstrazione& e = ctx_.elenco[i];
   rt.ui.progress(i, ctx_.elenco.upper_bound(), e.DescDitta);
+  // An error while this employee's row is made names the employee: a value in one
+  // record can stop the whole run.
+  struct Subject {
+    std::string& text;
+    ~Subject() { text.clear(); }
+  } subject{rt.error_subject};
+  rt.error_subject =
+      "dipendente " + Trim(e.DescDipendente) + ", ditta " + Right("000" + CStr(e.Ditta), 3);
 
   const bool exists = LEGGIREC(rt, archive::kEmployees, record_number(e.Dipendente),
                                employees_ahead_.get(), static_cast<std::size_t>(i - 1));
@@ -349,6 +398,16 @@ void ExportRun::write_employee(long i) {
   if (!exists) {
     rt.ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
     skip(i, "dipendente inesistente");
+    return;
+  }
+  const long record = record_number(e.Dipendente);
+  if (const auto [first, added] = employee_codes_.emplace(RepoR(rt, P001), record);
+      !added && first->second != record) {
+    rt.ui.warning("Il codice dipendente " + Trim(first->first) + " e' di due dipendenti (record " +
+                      std::to_string(first->second) + " e " + std::to_string(record) +
+                      " dell'archivio dei dipendenti): il secondo non viene esportato.",
+                  kStyleExclamation, "Verdemar");
+    skip(i, "codice dipendente duplicato");
     return;
   }
   read_company(e.Ditta);
@@ -507,7 +566,7 @@ void ExportRun::CREAFILECEDOXLS() {
     if (!ctx_.body.formulas.open(rt)) {
       // Without the formulas no payslip has a body: said once, and nothing is written.
       rt.ui.busy(false);
-      rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
+      rt.ui.message(ctx_.body.formulas.unavailable_message(), kStyleCritical, "Verdemar");
       return;
     }
     writing = true;
@@ -545,6 +604,7 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i)
       keys.push_back(ctx_.elenco[i].employee_key);
     history_.read_ahead(std::move(keys), yyyy + mm, opts_.CheckMMAGG ? "1" : "0");
+    employee_codes_.clear();
     employees_ahead_ = read_employees_ahead();
     warn_if_no_attendance();
     double previous_company = 0;
@@ -573,6 +633,8 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     employees_ahead_.reset();
     history_.close_recordsets();
     history_.close_database();
+    if (const std::string missing = ctx_.body.formulas.missing_formulas_warning(); !missing.empty())
+      rt.ui.warning(missing, kStyleExclamation, "Verdemar");
     ctx_.body.formulas.close(rt);
     finish_output();
     settle_commit();  // the last file

@@ -5,6 +5,7 @@
 // run context's interaction.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,6 +55,13 @@ class ExportRun {
   // The list's employee records read on a thread of their own while rows are written.
   std::unique_ptr<RecordsReadAhead> read_employees_ahead();
   void mark_export_record();
+  // An employee listed more than once is written once, at the first place: a second
+  // row would repeat the first, or add the same payslip twice into a summary.
+  void drop_repeated_employees();
+  // Individual payslips are written one file per company, each file at once: the
+  // employees of a company that comes back later in the extraction join those listed
+  // at its first appearance, each company's in extraction order.
+  void group_companies();
   void sort_list();
   // The companies that have more than one group in a "Sottoditta" or "Reparto" run.
   void find_companies_with_groups();
@@ -107,6 +115,10 @@ class ExportRun {
   double held_sector_ = 0;  // the sector record read with it; 0 for none
   std::string held_company_record_, held_sector_record_;
   std::set<double> companies_with_groups_;
+  // The employee codes written or being written, with the record each came from: a
+  // stored payslip is found by the code, so a second record with the same code would
+  // get the first one's.
+  std::map<std::string, long> employee_codes_;
 };
 
 }  // namespace mbc

@@ -1,5 +1,6 @@
 #include "export/tail_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -31,6 +32,29 @@ constexpr std::array<std::string_view, 5> kCampiCodice = {"PRES_4", "PRES_6", "P
                                                           "PRES_12"};
 constexpr std::array<std::string_view, 5> kCampiOre = {"PRES_5", "PRES_7", "PRES_9", "PRES_11",
                                                        "PRES_13"};
+
+// A text of the attendance database as the grid writes it: bytes that are no character
+// of a text (controls, and 0xFF, which a damaged or uninitialised field is full of)
+// become blanks, as ";" and line breaks do in every text of a row; then trimmed.
+std::string testo_presenze(std::string_view raw) {
+  const auto sporco = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F || b == 0xFF;
+  };
+  if (std::none_of(raw.begin(), raw.end(), sporco)) return Trim(raw);
+  std::string text(raw);
+  std::replace_if(text.begin(), text.end(), sporco, ' ');
+  return Trim(text);
+}
+
+// Hours as the attendance database writes them: digits with ":" (or a decimal point or
+// comma, which the conversion reports). Anything else where hours are expected is no
+// time at all, and is read as none.
+bool ore_leggibili(std::string_view t) {
+  for (const char c : t)
+    if (!((c >= '0' && c <= '9') || c == ':' || c == '.' || c == ',')) return false;
+  return true;
+}
 
 void virgola_decimale(std::string& text) {
   const auto point = text.find('.');
@@ -273,8 +297,10 @@ class GrigliaPresenze {
  private:
   long minuti(const std::string& ore) { return ConvOreInMinuti(ore, rt_.ui); }
   // Field `name` of the day found, its position looked up once per employee (each
-  // field when first read, so that a missing one is met where it always was).
+  // field when first read, so that a missing one is met where it always was), cleaned.
   std::string campo(std::size_t k, std::string_view name);
+  // The same for a field of hours: empty when it holds no time.
+  std::string campo_ore(std::size_t k, std::string_view name);
 
   Runtime& rt_;
   PresenceDatabase& db_;
@@ -299,7 +325,13 @@ class GrigliaPresenze {
 std::string GrigliaPresenze::campo(std::size_t k, std::string_view name) {
   db::Table& presenze = db_.presenze();
   if (posizioni_[k] == kNonCercata) posizioni_[k] = presenze.column_position(name);
-  return Trim(presenze.field_view(posizioni_[k]));
+  return testo_presenze(presenze.field_view(posizioni_[k]));
+}
+
+std::string GrigliaPresenze::campo_ore(std::size_t k, std::string_view name) {
+  std::string ore = campo(k, name);
+  if (!ore_leggibili(ore)) ore.clear();
+  return ore;
 }
 
 const std::array<std::string, kColonneGiorno>& GrigliaPresenze::giorno(int d) {
@@ -325,7 +357,7 @@ const std::array<std::string, kColonneGiorno>& GrigliaPresenze::giorno(int d) {
   if (dip_.senza_presenze_orarie) return c;
 
   const std::string pres2 = campo(0, "PRES_2");
-  const std::string pres3 = campo(1, "PRES_3");
+  const std::string pres3 = campo_ore(1, "PRES_3");
   long minuti_presenza = 0;
   long minuti_altri = 0;
   std::string tipo;  // type of the last justification found in the catalogue
@@ -338,16 +370,16 @@ const std::array<std::string, kColonneGiorno>& GrigliaPresenze::giorno(int d) {
       if (giustificativi.seek({codice})) {
         // Read, and the code's value taken, in a summary too: what they may report (a
         // missing field, an overflow) is reported there as well.
-        std::string descrizione = Trim(giustificativi.field_view("GIUS_1"));
+        std::string descrizione = testo_presenze(giustificativi.field_view("GIUS_1"));
         const double valore = valore_giustificativo(codice);
-        std::string tipo_letto = Trim(giustificativi.field_view("GIUS_2"));
+        std::string tipo_letto = testo_presenze(giustificativi.field_view("GIUS_2"));
         if (testi_) {
           annota_giustificativo(legenda_, valore, codice, std::move(descrizione));
           tipo = std::move(tipo_letto);
         }
       }
     }
-    const std::string ore = campo(3 + 2 * k, kCampiOre[k]);
+    const std::string ore = campo_ore(3 + 2 * k, kCampiOre[k]);
     if (testi_) {
       c[2 + 2 * k] = codice;
       c[3 + 2 * k] = ore;

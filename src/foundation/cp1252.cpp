@@ -73,6 +73,16 @@ std::size_t decode_utf8(std::string_view s, std::size_t pos, char32_t& cp) {
   return len;
 }
 
+bool valid_utf8(std::string_view text) {
+  char32_t cp = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = decode_utf8(text, at, cp);
+    if (n == 0) return false;
+    at += n;
+  }
+  return true;
+}
+
 char cp1252_from_code_point(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {

@@ -20,6 +20,9 @@ void append_utf8_as_cp1252(std::string& out, std::string_view text);
 // nothing above U+10FFFF) into `cp`. Returns its length, 0 when malformed.
 std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& cp);
 
+// Whether the whole text is well-formed UTF-8 (as decode_utf8 reads it).
+bool valid_utf8(std::string_view text);
+
 // The byte of a code point, or '?' when the code page has none.
 char cp1252_from_code_point(char32_t cp);
 

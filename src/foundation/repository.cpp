@@ -49,7 +49,8 @@ std::string_view field_raw(Runtime& rt, const FieldDescriptor& d, int index,
         if (!d.known_buffer()) end_with_message(rt, "ERRORE REPOSITORY - STRCOSTANTE");
         const long start = d.group().applies_to_buffer ? d.offset() + displacement : d.offset();
         return cut(rt.buffers[d.buffer()], start, d.length());
-      });
+      },
+      d.name());
 }
 
 // RepoR's numeric form written to `out` (room for raw.size() + 2): the sign of the first
@@ -307,7 +308,8 @@ double RepoRN(Runtime& rt, const FieldDescriptor& d, int index, std::string_view
         if (raw.size() + 2 > text.size()) return Val(RepoR(rt, d, index, record));
         const std::size_t n = render_numeric(raw, d.length(), d.decimals(), text.data());
         return Val(std::string_view(text.data(), n));
-      });
+      },
+      d.name());
 }
 
 std::string RepoRF(Runtime& rt, const FieldDescriptor& d, int index, std::string_view record) {
@@ -316,7 +318,8 @@ std::string RepoRF(Runtime& rt, const FieldDescriptor& d, int index, std::string
     const double value = RepoRN(rt, d, index, record);
     return run_procedure_named_on_error(
         rt, [] { return "RepoRF"; },
-        [&] { return type == 'N' ? TESTOINTERO(value) : FORMATTADECIMALI(value, type - '0'); });
+        [&] { return type == 'N' ? TESTOINTERO(value) : FORMATTADECIMALI(value, type - '0'); },
+        d.name());
   }
   // "A", "D" and the text type "0" (and whatever else a descriptor text may hold).
   return Trim(field_raw(rt, d, index, record));

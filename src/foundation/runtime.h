@@ -33,6 +33,9 @@ struct Runtime {
   const Environment env;
   // This run's hold on the single-instance lock.
   SingleInstance instance;
+  // The employee the run is working on ("dipendente 0002 ROSSI MARIO, ditta 001"),
+  // which the error report names; empty between employees.
+  std::string error_subject;
   std::string NOMEPROGRAMMA = "MBCEDOXLS";
   std::string NOMEPROGETTO = "MBCEDOXLS";
   ProcedureTrace trace;
@@ -65,8 +68,9 @@ inline constexpr const char* kClosingNotice =
                                    const std::string& title = {});
 
 // GESTIONEERRORE for the exception being handled (call inside a catch block): its
-// number and description as describe_current_exception gives them.
-[[noreturn]] void report_current_exception(Runtime& rt);
+// number and description as describe_current_exception gives them, and the field that
+// was being read (its short name) when one is given.
+[[noreturn]] void report_current_exception(Runtime& rt, std::string_view field = {});
 
 // The one error handler of every procedure: its name on the trace, then `body`; whatever
 // escapes the body (a run-time error, a system error, memory) becomes the error report,
@@ -84,16 +88,18 @@ decltype(auto) run_procedure(Runtime& rt, std::string_view name, Body&& body) {
 }
 
 // The same for the field reads, called millions of times a run: their name goes on the
-// trace only when they fail, so `name` is a callable that makes it then.
+// trace only when they fail, so `name` is a callable that makes it then. `field`, the
+// short name of the field read, is named by the error report.
 template <typename Name, typename Body>
-decltype(auto) run_procedure_named_on_error(Runtime& rt, Name&& name, Body&& body) {
+decltype(auto) run_procedure_named_on_error(Runtime& rt, Name&& name, Body&& body,
+                                            std::string_view field = {}) {
   try {
     return std::forward<Body>(body)();
   } catch (const ProgramEnd&) {
     throw;
   } catch (...) {
     rt.push(std::forward<Name>(name)());
-    report_current_exception(rt);
+    report_current_exception(rt, field);
   }
 }
 

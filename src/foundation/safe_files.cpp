@@ -6,12 +6,11 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <mutex>
 #include <random>
 
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 namespace mbc {
 namespace {
@@ -53,16 +52,7 @@ std::string errno_text(const char* step, int error) {
 }  // namespace
 
 std::FILE* create_new_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    errno = saved;
-  }
-  return f;
+  return platform::create_new(path);
 }
 
 std::string random_suffix() {
@@ -74,8 +64,7 @@ std::string random_suffix() {
 }
 
 void treat_file_size_limit_as_error() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+  platform::treat_file_size_limit_as_error();
 }
 
 std::string temporary_name_for(std::string_view final_name) {
@@ -105,6 +94,20 @@ bool is_output_temporary(std::string_view name) {
   return looks_like_output(name.substr(0, at));
 }
 
+bool is_temporary_of(std::string_view name, std::string_view final_name) {
+  constexpr std::size_t kRandom = 6;
+  const std::size_t size = 1 + final_name.size() + kMarker.size() + kRandom;
+  if (name.size() != size || name[0] != '.') return false;
+  std::string upper(final_name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (!starts_with_nocase(name.substr(1, final_name.size()), upper)) return false;
+  if (name.substr(1 + final_name.size(), kMarker.size()) != kMarker) return false;
+  for (const char c : name.substr(size - kRandom))
+    if (!is_alnum(c)) return false;
+  return true;
+}
+
 std::vector<std::string> remove_leftover_temporaries(const fs::path& folder) {
   std::vector<std::string> removed;
   std::error_code ec;
@@ -114,6 +117,26 @@ std::vector<std::string> remove_leftover_temporaries(const fs::path& folder) {
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
+}
+
+std::vector<std::string> remove_abandoned_copies(const fs::path& folder,
+                                                 std::string_view final_name) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!is_temporary_of(name, final_name)) continue;
+    int error = 0;
+    platform::FileKind found = platform::FileKind::kUnknown;
+    std::FILE* f = platform::open_regular(it->path(), false, false, error, found);
+    if (f == nullptr) continue;
+    // A copy another run is still writing holds its lock.
+    if (platform::lock_exclusive(platform::handle_of(f), error) == platform::LockResult::kHeld &&
+        platform::remove_file(it->path()))
+      removed.push_back(name);
+    std::fclose(f);
   }
   return removed;
 }
@@ -132,6 +155,10 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& 
     ::close(in);
     return false;
   }
+  // Held until the copy is closed: a run on another workstation sharing the folder
+  // sees the copy under way and leaves it (remove_abandoned_copies).
+  int lock_error = 0;
+  platform::lock_exclusive(out, lock_error);
   std::array<char, 1 << 16> buf{};
   bool ok = true;
   for (;;) {
@@ -168,6 +195,9 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& 
     why = errno_text("rinomina", errno);
     ok = false;
   }
+  // The new name made durable with the bytes: a power cut must not leave the folder
+  // without it (or with the temporary again).
+  if (ok) platform::sync_folder(to.parent_path());
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }

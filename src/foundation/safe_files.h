@@ -36,9 +36,19 @@ bool is_output_temporary(std::string_view file_name);
 // `folder`: regular files only, never links. Returns the names removed.
 std::vector<std::string> remove_leftover_temporaries(const std::filesystem::path& folder);
 
-// Copies `from` to `to` through a new temporary file in `to`'s folder, synced and then
-// renamed: `to` is replaced whole, never followed when it is a link. False (and the
-// temporary removed) when any step fails; `why` then says which, with errno's text.
+// True for the names temporary_name_for gives to `final_name` (its letters in any case).
+bool is_temporary_of(std::string_view file_name, std::string_view final_name);
+// Removes the temporaries of `final_name` (copy_file_replacing's) that a run ended by
+// force left in `folder`: regular files of that pattern only, never links, and only
+// those no copier holds (a run on another workstation sharing the folder may be
+// writing one). Returns the names removed.
+std::vector<std::string> remove_abandoned_copies(const std::filesystem::path& folder,
+                                                 std::string_view final_name);
+
+// Copies `from` to `to` through a new temporary file in `to`'s folder, locked while it
+// is written, synced and then renamed, the folder synced after: `to` is replaced whole,
+// never followed when it is a link. False (and the temporary removed) when any step
+// fails; `why` then says which, with errno's text.
 bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string& why);
 

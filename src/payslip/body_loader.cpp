@@ -48,6 +48,10 @@ void carica_voci(RunContext& ctx) {
   scan_pay_items(ctx, ItemListEnd::kAtZeroOr999, [&](std::string_view voce, const Formula& f) {
     if (f.names_p203) ws.FormulaConP203 = true;
     if (f.names_p204) ws.FormulaConP204 = true;
+    if (!f.exists) {
+      ctx.body.formulas.count_item_without_formula();
+      return false;
+    }
     if (!stampata(f, riepilogo)) return false;
     if (f.Z050 == 1) ws.FormulaVoce50 = true;
 
@@ -160,7 +164,7 @@ bool CaricaCorpoCedolino(RunContext& ctx, bool CheckMMAGG) {
   Hourglass hourglass(rt.ui);
   return run_procedure(rt, "CaricaCorpoCedolino", [&] {
     if (!ctx.body.formulas.open(rt)) {
-      rt.ui.message("L'archivio formule non esiste.", kStyleCritical, "Verdemar");
+      rt.ui.message(ctx.body.formulas.unavailable_message(), kStyleCritical, "Verdemar");
       return false;
     }
     WorkingSet& ws = ctx.ws;

@@ -12,7 +12,9 @@ namespace mbc {
 // items of DIPX$ and the formulas archive (opened here on first use and kept open for
 // the run), then the annotation lines, then orders them. `CheckMMAGG` is the export's
 // additional-month choice. False, after the message "L'archivio formule non esiste.",
-// when the formulas archive does not exist; nothing is changed then.
+// when the formulas archive does not exist (or its own message when it holds no
+// formula); nothing is changed then. An item whose formula record is missing is left
+// out and counted (FormulaTable::missing_formulas_warning).
 bool CaricaCorpoCedolino(RunContext& ctx, bool CheckMMAGG);
 
 // The final ordering of lines 1 to the upper bound: by the first three characters of

@@ -2,6 +2,7 @@
 
 #include "foundation/archive_files.h"
 #include "foundation/archive_numbers.h"
+#include "foundation/basic.h"
 #include "foundation/descriptors.h"
 #include "foundation/repository.h"
 #include "foundation/repository_dictionary.h"
@@ -14,12 +15,37 @@ using namespace MBREPOSITORY;
 
 bool FormulaTable::open(Runtime& rt) {
   if (open_) return true;
+  empty_ = false;
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, archive::kFormulas, with_folder);
   if (!ESISTEFILE(rt, name)) return false;
   FAIOPEN(rt, archive::kFormulas);
+  // Without a single formula every body would lose its items and the files would look
+  // complete: as good as no archive.
+  if (records_in_file(rt, archive::kFormulas) == 0) {
+    CHIUDIFILE(rt, archive::kFormulas);
+    empty_ = true;
+    return false;
+  }
   open_ = true;
+  missing_codes_.clear();
+  items_without_formula_ = 0;
   return true;
+}
+
+std::string FormulaTable::unavailable_message() const {
+  return empty_ ? "L'archivio formule e' vuoto: nessun cedolino avrebbe le sue voci."
+                : "L'archivio formule non esiste.";
+}
+
+std::string FormulaTable::missing_formulas_warning() const {
+  if (items_without_formula_ == 0) return {};
+  std::string codes;
+  for (const int code : missing_codes_)
+    codes += (codes.empty() ? "" : ", ") + Right("000" + std::to_string(code), 3);
+  return "Nell'archivio formule mancano le formule " + codes +
+         ", nominate dai cedolini: " + std::to_string(items_without_formula_) +
+         " voci non vengono esportate.";
 }
 
 void FormulaTable::close(Runtime& rt) {
@@ -34,7 +60,10 @@ const Formula& FormulaTable::get(Runtime& rt, int code) {
   auto& slot = cache_[static_cast<std::size_t>(code)];
   if (slot) return *slot;
   Formula& f = slot.emplace();
-  if (!LEGGIREC(rt, archive::kFormulas, code)) return f;
+  if (!LEGGIREC(rt, archive::kFormulas, code)) {
+    missing_codes_.insert(code);
+    return f;
+  }
   f.exists = true;
   // FOTX$ as read; only what the body needs of it is kept.
   const std::string_view r = rt.files.buffer(archive::kFormulas);

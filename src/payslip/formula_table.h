@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "foundation/field_descriptor.h"
@@ -36,18 +37,29 @@ class FormulaTable {
  public:
   static constexpr int kMaxCode = 999;
 
-  // Opens the archive into its slot; false when the file does not exist, and then
-  // nothing else changes.
+  // Opens the archive into its slot; false when the file does not exist or holds no
+  // whole record (then no payslip could have a body), and then nothing else changes.
   bool open(Runtime& rt);
   bool is_open() const { return open_; }
+  // Why the last open() failed, as the user is told (Windows-1252).
+  std::string unavailable_message() const;
   // The formula of `code` (1-998), read on first use; a code outside that range or a
   // record past the end of the file gives a formula that does not exist.
   const Formula& get(Runtime& rt, int code);
+  // A payslip item left out of a body because its formula record is missing: counted,
+  // for the one warning of the run.
+  void count_item_without_formula() { ++items_without_formula_; }
+  // That warning (Windows-1252): the codes the payslips named that the archive lacks,
+  // and how many items were left out; empty when none was.
+  std::string missing_formulas_warning() const;
   // Closes the slot and forgets what was read.
   void close(Runtime& rt);
 
  private:
   bool open_ = false;
+  bool empty_ = false;  // the last open found the file without a whole record
+  std::set<int> missing_codes_;
+  long items_without_formula_ = 0;
   std::optional<FieldDescriptor> z013_;
   std::array<std::optional<Formula>, kMaxCode + 1> cache_{};
 };

@@ -136,6 +136,35 @@ TEST_P(PresenceAndHistory, FindsTheStoredRecord) {
   h.close_database();
 }
 
+// A cumulative file holds other periods too: the look-ups hold only the month's rows
+// (Access) or only the row sought (SQLite, through the key's index), and find what a
+// look-up among all the rows finds.
+TEST_P(PresenceAndHistory, LookUpsHoldTheMonthOrTheRowNotTheFile) {
+  FixtureTable t = cedstorico_table();
+  for (const char* period : {"202402", "202403", "202404"})
+    for (int e = 1; e <= 200; ++e) {
+      const std::string key =
+          "001" + std::string(7 - std::to_string(e).size(), '0') + std::to_string(e);
+      t.rows.push_back({key, period, "0", std::string(period) + " " + key});
+    }
+  write_database(GetParam(), dir_.path() / "VD202403.MDB", {t});
+  HistoryStore h;
+  h.open(dir_.path(), "2024", "03");
+  h.open_table();
+  h.expect_lookups(2);
+  EXPECT_EQ(h.find("0010000007", "202403", "0"), "202403 0010000007");
+  EXPECT_EQ(h.find("0010000200", "202403", "0"), "202403 0010000200");
+  EXPECT_EQ(h.find("0010000201", "202403", "0"), "");
+  EXPECT_FALSE(h.found());
+  EXPECT_EQ(h.rows_held(), GetParam() == DbKind::Sqlite ? 0u : 200u);
+  EXPECT_EQ(h.find("0010000009", "202403", "0"), "202403 0010000009");
+  EXPECT_EQ(h.rows_held(), GetParam() == DbKind::Sqlite ? 1u : 200u);
+  // Another month's row is still found, by a look-up among all the rows when it must.
+  EXPECT_EQ(h.find("0010000009", "202404", "0"), "202404 0010000009");
+  h.close_recordsets();
+  h.close_database();
+}
+
 // The records read ahead answer exactly as the look-up itself: for every key, whether
 // the list's key is still the employee's, and when the run skips employees. The
 // employee's records of another kind and of another period differ from the one read

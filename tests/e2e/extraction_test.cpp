@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "foundation/descriptors.h"
+#include "support/formulas.h"
 #include "support/installation.h"
 #include "support/process.h"
 #include "support/repository_files.h"
@@ -25,6 +26,8 @@ class ExtractionTest : public ::testing::Test {
   ExtractionTest() : inst(test::make_temp_dir("mbc-extraction")) {
     test::write_minimal_installation(inst, "30112026");
     test::RepositoryFiles::standard().write(inst);
+    // A formulas archive without a formula stops the run: one is enough here.
+    test::put_formulas(inst, {test::demo_formulas().front()});
     // Databases without a row: no attendance, no stored payslip.
     const test::FixtureTable gruppi{
         "GRUPPI", {{"GRUP_0", test::ColumnType::Text, 10}, {"GRUP_1"}}, {"GRUP_0"}};
@@ -101,14 +104,15 @@ TEST_F(ExtractionTest, ListIsFilteredAndKeepsTheExtractionOrder) {
             "restano vuote.\n"
             "Verdemar: Dipendente inesistente.\n"
             "Dipendenti nell'elenco: 4 (da scrivere 0, esclusi 4)\n");
-  // Employee 99 lies beyond the employee archive: listed, and left out by the run.
+  // Employee 99 lies beyond the employee archive: listed, and left out by the run. The
+  // run writes company 1's file once: 0008, listed after company 5, joins its company.
   EXPECT_EQ(r.out,
             "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE\n"
             "0001;ROSSI MARIO;001;ALFA SRL;001;;nessun cedolino memorizzato per il periodo\n"
             "0004;SOCIO CONTINUO;001;ALFA SRL;002;;nessun cedolino memorizzato per il periodo\n"
-            "0000;;005;EPSILON;001;;dipendente inesistente\n"
             "0008;CANT\xC3\x99 NICOL\xC3\x92;001;ALFA SRL;001;;nessun cedolino memorizzato per il "
-            "periodo\n");
+            "periodo\n"
+            "0000;;005;EPSILON;001;;dipendente inesistente\n");
 }
 
 TEST_F(ExtractionTest, EmptyExtractionEndsWithItsMessage) {

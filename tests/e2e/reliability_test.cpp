@@ -3,6 +3,7 @@
 // the archives folder is as it was, but for record 35 of archive 138, and DATACEDO
 // holds no temporary file of the program.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -100,6 +101,18 @@ struct FaultRun {
     }
     fs::remove(history());
     test::write_database(kind, history(), {t});
+  }
+  // The month's history as a SQLite file, whatever the row's kind, with `sql` run on it.
+  void sqlite_history(const std::string& sql) {
+    const DbKind was = kind;
+    kind = DbKind::Sqlite;
+    rewrite_history([](test::FixtureRow&) {});
+    kind = was;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(history().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
   }
   void extraction(const std::vector<std::array<int, 3>>& records) {
     fs::remove(inst->file_path(test::kExtraction));
@@ -402,6 +415,159 @@ std::vector<FaultCase> fault_cases() {
                  ++at)
               ++n;
             EXPECT_EQ(n, 13u);
+          },
+  });
+
+  cases.push_back({
+      .name = "an empty formulas archive is a missing one: nothing written",
+      .arrange = [](FaultRun& r) { write_file(r.inst->file_path(test::kFormulas), ""); },
+      .status = 1,
+      .err_has = {"Verdemar: L'archivio formule e' vuoto: nessun cedolino avrebbe le sue voci.\n"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
+      .name = "a formulas archive short of the codes the payslips name: one warning, counted",
+      .arrange =
+          [](FaultRun& r) {
+            // The formulas up to code 100 kept: the withheld items' go.
+            const fs::path formulas = r.inst->file_path(test::kFormulas);
+            const auto length = static_cast<std::size_t>(r.inst->record_length(test::kFormulas));
+            write_file(formulas, read_file(formulas).substr(0, 100 * length));
+          },
+      .args = {"--report", "REPORT"},
+      .status = 0,
+      .err_has = {"Verdemar: Nell'archivio formule mancano le formule 101, 110, 111, 112, 120, "
+                  "130, 140, 150, 160, nominate dai cedolini: 313 voci non vengono esportate.\n"},
+      .check =
+          [](FaultRun&, const test::ProcessResult& p) {
+            const std::string warning = "Nell'archivio formule mancano le formule";
+            const auto at = p.err.find(warning);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(p.err.find(warning, at + 1), std::string::npos) << "said once";
+            EXPECT_TRUE(has(p.out, "  avvisi: 1\n")) << p.out;
+          },
+  });
+
+  cases.push_back({
+      .name = "a company listed again later: its employees join its first file",
+      .arrange =
+          [](FaultRun& r) {
+            r.earlier_files({"CEDO001112026.TXT"});
+            r.extraction({{1, 1, 2}, {2, 1, 15}, {1, 1, 3}, {2, 1, 16}, {1, 1, 4}, {1, 1, 2}});
+          },
+      .status = 0,
+      .err_has = {" compare piu' volte nell'estrazione: viene esportato una volta sola.\n"},
+      .out_has = {"/CEDO001112026.TXT: 3 righe\n", "/CEDO002112026.TXT: 2 righe\n",
+                  "  avvisi: 1\n"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult& p) {
+            EXPECT_EQ(outputs(r.out_dir()),
+                      (std::vector<std::string>{"CEDO001112026.TXT", "CEDO002112026.TXT"}));
+            // Each file once, in the extraction's order within the company.
+            const auto first = p.out.find("/CEDO001112026.TXT");
+            EXPECT_EQ(p.out.find("/CEDO001112026.TXT", first + 1), std::string::npos) << p.out;
+            const std::string rows = read_file(r.out_dir() / "CEDO001112026.TXT");
+            const auto row = [&](const std::string& code) { return rows.find("\r\n" + code); };
+            ASSERT_NE(row("0002"), std::string::npos) << rows.substr(0, 300);
+            EXPECT_LT(row("0002"), row("0003"));
+            EXPECT_LT(row("0003"), row("0004"));
+          },
+  });
+
+  cases.push_back({
+      .name = "two employee records with one code: the second left out, named",
+      .arrange =
+          [](FaultRun& r) {
+            const fs::path employees = r.inst->file_path(test::kEmployees);
+            const std::string bytes = read_file(employees);
+            const std::size_t length = test::kEmployeeLength;
+            // Record 3 takes record 2's code (10 characters at column 3).
+            std::string third = bytes.substr(2 * length, length);
+            third.replace(2, 10, bytes.substr(length + 2, 10));
+            r.inst->put_record(test::kEmployees, 3, third);
+          },
+      .args = {"--report", "REPORT"},
+      .status = 0,
+      .err_has = {" e' di due dipendenti (record 2 e 3 dell'archivio dei dipendenti): il "
+                  "secondo non viene esportato.\n"},
+      .out_has = {"/CEDO001112026.TXT: 13 righe\n", ": codice dipendente duplicato\n"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            const std::string json = read_file(r.root / "REPORT");
+            EXPECT_TRUE(has(json, "\"reason\": \"codice dipendente duplicato\"")) << json;
+          },
+  });
+
+  cases.push_back({
+      .name = "a value that overflows in a stored payslip: the employee and the field named",
+      .arrange =
+          [](FaultRun& r) {
+            // The leaving date (P017, 8 characters at column 4225) of employee 0015.
+            r.rewrite_history([](test::FixtureRow& row) {
+              if (row[3] && row[0]->ends_with("0015")) row[3]->replace(4224, 8, "1E309   ");
+            });
+          },
+      .status = 1,
+      .err_has = {"Errore 6 Overflow (campo P017) - dipendente 0015 ", ", ditta 002\n"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            EXPECT_EQ(outputs(r.out_dir()), std::vector<std::string>{"CEDO001112026.TXT"});
+          },
+  });
+
+  cases.push_back({
+      .name = "a SQLite history its writer left midway: to be mended by that writer",
+      .arrange =
+          [](FaultRun& r) {
+            r.sqlite_history("");
+            // A transaction that has written pages, copied with its journal while open:
+            // the copy is a writer killed midway.
+            const fs::path scratch = r.root / "scratch.db";
+            fs::copy_file(r.history(), scratch);
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "PRAGMA cache_size = 1; BEGIN; UPDATE CEDSTORICO SET "
+                                   "CED_DIPE = CED_DIPE || 'x';",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_TRUE(fs::file_size(r.root / "scratch.db-journal") > 0);
+            fs::copy_file(scratch, r.history(), fs::copy_options::overwrite_existing);
+            fs::copy_file(r.root / "scratch.db-journal", r.history().string() + "-journal");
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            fs::remove(scratch);
+          },
+      .status = 1,
+      .err_has = {"Errore 3734 Database da ripristinare (",
+                  "VD202611.MDB: una scrittura e' rimasta a meta' (giornale da completare): il "
+                  "database deve essere ripristinato dal programma che lo scrive)"},
+      .err_lacks = {"3343"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
+      .name = "a SQLite history in WAL mode in a read-only folder: said as such",
+      .arrange =
+          [](FaultRun& r) {
+            r.sqlite_history("PRAGMA journal_mode = WAL;");
+            fs::permissions(
+                r.archives(),
+                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+          },
+      .status = 1,
+      .err_has = {"Errore 3051 Impossibile aprire il database (",
+                  "VD202611.MDB: il database ha bisogno dei suoi file di lavoro, che non si "
+                  "possono creare: la cartella e' in sola lettura ("},
+      .err_lacks = {"3343"},
+      .check =
+          [](FaultRun& r, const test::ProcessResult&) {
+            fs::permissions(r.archives(), fs::perms::owner_write, fs::perm_options::add);
+            EXPECT_TRUE(outputs(r.out_dir()).empty());
           },
   });
 

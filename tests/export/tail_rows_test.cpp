@@ -219,6 +219,12 @@ std::vector<FixtureTable> grid_tables() {
       presence_row(e, "20240401", "X", "8:00"),  // next month
       presence_row(e, "20240229", "X", "6:00"),
   };
+  // Employee 4: damaged cells (a NUL, 0xFF, letters where hours belong).
+  const std::string damaged = "0010000004";
+  presenze.rows.push_back(presence_row(damaged, "20240311", "X", "ab:cd"));
+  presenze.rows.push_back(presence_row(damaged, "20240312", "", "", {{"7", "0\xC3\xBF:30"}}));
+  presenze.rows.push_back(
+      presence_row(damaged, "20240313", "X", std::string("8:00\0", 5), {{"7\x01", "02:00"}}));
   // Employee 3: a justification on each of 23 days, for the legend's limits.
   for (int d = 1; d <= 23; ++d) {
     const std::string day = (d < 10 ? "0" : "") + std::to_string(d);
@@ -352,6 +358,22 @@ TEST_P(AttendanceGrid, HoursModeWithHolidaysHiringLeavingAndJustifications) {
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, "ERRORE HH:MM 830");
   EXPECT_EQ(ui_.shown[0].title, "ERRORE");
+}
+
+TEST_P(AttendanceGrid, DamagedCellsAreCleanedAndHoursThatAreNoTimeAreNone) {
+  Employee e;
+  e.code = "0010000004";
+  const std::vector<std::string> cols = test::columns_of(grid(e, false));
+  const auto day = [&](int d) {
+    const auto from = cols.begin() + (d - 1) * 13;
+    return join(std::vector<std::string>(from, from + 13));
+  };
+  // Letters for the hours: no hours, so a day with a mark only.
+  EXPECT_EQ(day(11), day_group({label(11), "R"}));
+  EXPECT_EQ(day(12), day_group({label(12), "", "7", ""}));
+  EXPECT_EQ(day(13),
+            day_group({label(13), "8:00", "7", "02:00", "", "", "", "", "", "", "", "", "02:00"}));
+  EXPECT_TRUE(ui_.shown.empty()) << ui_.shown[0].text;
 }
 
 TEST_P(AttendanceGrid, PresenceMarksMode) {

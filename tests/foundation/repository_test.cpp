@@ -20,10 +20,11 @@ class RepositoryReadTest : public ::testing::Test {
  protected:
   RepositoryReadTest() : rt(ui) {}
 
-  // The whole error report GESTIONEERRORE shows for `number` with the current trace.
-  std::string error_report(int number) const {
-    std::string text =
-        "Errore " + std::to_string(number) + " " + std::string(error_description(number)) + "\r\n";
+  // The whole error report GESTIONEERRORE shows for `number`, met reading `field`, with
+  // the current trace.
+  std::string error_report(int number, const std::string& field) const {
+    std::string text = "Errore " + std::to_string(number) + " " +
+                       std::string(error_description(number)) + " (campo " + field + ")\r\n";
     for (const auto& name : rt.trace.oldest_first()) text += name + "\r\n";
     return text;
   }
@@ -234,8 +235,10 @@ TEST_F(RepositoryReadTest, ErrorsInsideAReadAreReportedAsRepoR) {
     EXPECT_THROW(RepoRN(local, descriptor_from_text(c.descriptor), c.index), ProgramEnd);
     EXPECT_EQ(local.trace.slot(local.trace.index()), "RepoR");
     ASSERT_FALSE(local_ui.shown.empty());
+    // The field read is named.
     std::string report = "Errore " + std::to_string(c.error) + " " +
-                         std::string(error_description(c.error)) + "\r\n";
+                         std::string(error_description(c.error)) + " (campo " +
+                         std::string(c.descriptor).substr(19) + ")\r\n";
     for (const auto& name : local.trace.oldest_first()) report += name + "\r\n";
     EXPECT_EQ(local_ui.shown[0].text, report);
   }
@@ -246,7 +249,7 @@ TEST_F(RepositoryReadTest, OverflowingValueIsReportedAsRepoRN) {
   EXPECT_THROW(RepoRN(rt, d, 0, "9E999999"), ProgramEnd);
   EXPECT_EQ(rt.trace.slot(rt.trace.index()), "RepoRN");
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown[0].text, error_report(kErrOverflow));
+  EXPECT_EQ(ui.shown[0].text, error_report(kErrOverflow, "P001"));
 }
 
 // RepoRN computes Val of RepoR's text without building it: the two must agree on every

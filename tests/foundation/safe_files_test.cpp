@@ -2,9 +2,12 @@
 // leftovers of killed runs, and the installation lock.
 #include "foundation/safe_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +108,46 @@ TEST_F(SafeFilesTest, OnlyTheProgramsLeftoverTemporariesAreRemoved) {
   EXPECT_EQ(read_file(dir / "CEDO001112026.TXT"), "whole");
   EXPECT_EQ(read_file(dir / ".profile"), "mine");
   EXPECT_TRUE(remove_leftover_temporaries(dir / "missing").empty());
+}
+
+// The archives folder may be shared by several workstations: a copy another run is
+// still making holds its lock and stays.
+TEST_F(SafeFilesTest, OnlyAbandonedCopiesOfTheirFileAreRemoved) {
+  write_file(dir / ".VDPRES.MDB.mbctmpQx7Lp2", "half");
+  write_file(dir / ".vdpres.mdb.mbctmpAAAAAA", "half");
+  write_file(dir / ".VDPRES.MDB.mbctmpBusy00", "being written");
+  write_file(dir / ".VDPRES.MDB.mbctmp12345", "five characters");
+  write_file(dir / ".VDPREXXX.MDB.mbctmpQx7Lp2", "another file's");
+  write_file(dir / ".CEDO001112026.TXT.mbctmpQx7Lp2", "an output's");
+  write_file(dir / "VDPRES.MDB", "whole");
+  write_file(dir / "victim", "victim");
+  fs::create_symlink(dir / "victim", dir / ".VDPRES.MDB.mbctmpLink00");
+  fs::create_directory(dir / ".VDPRES.MDB.mbctmpDir000");
+  const int held = ::open((dir / ".VDPRES.MDB.mbctmpBusy00").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  auto removed = remove_abandoned_copies(dir, "VDPRES.MDB");
+  ::close(held);
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed,
+            (std::vector<std::string>{".VDPRES.MDB.mbctmpQx7Lp2", ".vdpres.mdb.mbctmpAAAAAA"}));
+  for (const char* kept :
+       {".VDPRES.MDB.mbctmpBusy00", ".VDPRES.MDB.mbctmp12345", ".VDPREXXX.MDB.mbctmpQx7Lp2",
+        ".CEDO001112026.TXT.mbctmpQx7Lp2", "VDPRES.MDB", "victim"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / kept))) << kept;
+  EXPECT_TRUE(fs::is_symlink(dir / ".VDPRES.MDB.mbctmpLink00"));
+  EXPECT_TRUE(fs::is_directory(dir / ".VDPRES.MDB.mbctmpDir000"));
+  EXPECT_EQ(read_file(dir / "victim"), "victim");
+  EXPECT_TRUE(remove_abandoned_copies(dir / "missing", "VDPRES.MDB").empty());
+  // A copy names its temporary so, and leaves none behind; the one whose copier let
+  // it go is abandoned now.
+  write_file(dir / "model", "model");
+  std::string why;
+  ASSERT_TRUE(copy_file_replacing(dir / "model", dir / "VDPRES.MDB", why)) << why;
+  EXPECT_EQ(read_file(dir / "VDPRES.MDB"), "model");
+  EXPECT_TRUE(is_temporary_of(temporary_name_for("VDPRES.MDB"), "VDPRES.MDB"));
+  EXPECT_EQ(remove_abandoned_copies(dir, "VDPRES.MDB"),
+            std::vector<std::string>{".VDPRES.MDB.mbctmpBusy00"});
 }
 
 TEST_F(SafeFilesTest, ACopyReplacesTheDestinationAndNeverWritesThroughALink) {
