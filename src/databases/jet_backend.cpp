@@ -158,7 +158,7 @@ class JetBackend final : public Backend {
     QuietStderr quiet;
     mdb_ = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!mdb_) unrecognised(this->label(), "illeggibile");
-    if (std::FILE* pages = open_page_stream(::fileno(mdb_->f->stream))) {
+    if (std::FILE* pages = open_page_stream(platform::handle_of(mdb_->f->stream))) {
       std::fclose(mdb_->f->stream);
       mdb_->f->stream = pages;
     }

@@ -1,9 +1,5 @@
 #include "databases/jet_page_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,10 +8,10 @@
 #include <memory>
 
 #include "databases/large_pages.h"
+#include "foundation/platform.h"
 
 namespace mbc::db {
 
-#if defined(__GLIBC__)
 namespace {
 
 // 64 blocks of 64 KiB: 4 MiB, whatever the file's size. A block is 16 Jet 4 pages; the
@@ -32,7 +28,7 @@ struct Block {
 };
 
 struct PageSource {
-  int fd = -1;
+  platform::NativeHandle fd = platform::kNoHandle;
   std::int64_t size = 0;
   std::int64_t position = 0;
   std::uint64_t clock = 0;
@@ -43,7 +39,7 @@ struct PageSource {
   char* cache = nullptr;
 
   ~PageSource() {
-    if (fd >= 0) ::close(fd);
+    platform::close_handle(fd);
     free_large(cache, kCacheBytes);
   }
 
@@ -64,17 +60,11 @@ struct PageSource {
         blocks[i].bytes = cache + i * static_cast<std::size_t>(kBlock);
     }
     constexpr auto kWanted = static_cast<std::size_t>(kBlock);
-    std::size_t got = 0;
-    while (got < kWanted) {
-      const ssize_t n = ::pread(fd, oldest->bytes + got, kWanted - got,
-                                number * kBlock + static_cast<std::int64_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        oldest->number = -1;
-        return nullptr;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+    int error = 0;
+    const std::size_t got = platform::read_at(fd, oldest->bytes, kWanted, number * kBlock, error);
+    if (error != 0) {
+      oldest->number = -1;
+      return nullptr;
     }
     oldest->number = number;
     oldest->length = got;
@@ -83,12 +73,12 @@ struct PageSource {
   }
 };
 
-ssize_t read_pages(void* cookie, char* out, std::size_t wanted) {
+long long read_pages(void* cookie, char* out, std::size_t wanted) {
   auto* s = static_cast<PageSource*>(cookie);
   std::size_t done = 0;
   while (done < wanted && s->position < s->size) {
     const Block* b = s->block(s->position / kBlock);
-    if (b == nullptr) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    if (b == nullptr) return done > 0 ? static_cast<long long>(done) : -1;
     const auto at = static_cast<std::size_t>(s->position % kBlock);
     if (at >= b->length) break;  // the file ended early (it shrank after it was opened)
     const std::size_t n = std::min(wanted - done, b->length - at);
@@ -96,10 +86,10 @@ ssize_t read_pages(void* cookie, char* out, std::size_t wanted) {
     done += n;
     s->position += static_cast<std::int64_t>(n);
   }
-  return static_cast<ssize_t>(done);
+  return static_cast<long long>(done);
 }
 
-int seek_pages(void* cookie, off64_t* offset, int whence) {
+int seek_pages(void* cookie, long long* offset, int whence) {
   auto* s = static_cast<PageSource*>(cookie);
   std::int64_t base = 0;
   if (whence == SEEK_CUR) base = s->position;
@@ -121,26 +111,18 @@ int close_pages(void* cookie) {
 
 }  // namespace
 
-std::FILE* open_page_stream(int fd) {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return nullptr;
+std::FILE* open_page_stream(platform::NativeHandle fd) {
+  const long long size = platform::size_of(fd);
+  if (size < 0) return nullptr;
   auto source = std::make_unique<PageSource>();
-  source->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  source->fd = platform::duplicate_handle(fd);
   if (source->fd < 0) return nullptr;
-  source->size = st.st_size;
-  const cookie_io_functions_t functions{read_pages, nullptr, seek_pages, close_pages};
-  std::FILE* stream = ::fopencookie(source.get(), "rb", functions);
+  source->size = size;
+  std::FILE* stream =
+      platform::open_custom_stream(source.get(), {read_pages, seek_pages, close_pages});
   if (stream == nullptr) return nullptr;
   source.release();  // the stream owns it now: fclose frees it
   return stream;
 }
-
-#else
-
-std::FILE* open_page_stream(int) {
-  return nullptr;
-}
-
-#endif
 
 }  // namespace mbc::db

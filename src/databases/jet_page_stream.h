@@ -7,11 +7,13 @@
 
 #include <cstdio>
 
+#include "foundation/platform.h"
+
 namespace mbc::db {
 
 // A read-only stream over the open file `fd` (duplicated: the caller keeps its own),
 // or null when one cannot be made (the caller then keeps libmdb's own). The stream's
 // size is the file's at this call.
-std::FILE* open_page_stream(int fd);
+std::FILE* open_page_stream(platform::NativeHandle fd);
 
 }  // namespace mbc::db

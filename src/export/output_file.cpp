@@ -1,17 +1,12 @@
 #include "export/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#ifndef _WIN32
-#include <sys/uio.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 #include "foundation/safe_files.h"
 
 namespace mbc {
@@ -24,66 +19,13 @@ std::string reason(int errnum) {
   return cp1252_to_utf8(system_error_text(errnum));
 }
 
-#ifdef _WIN32
-// The stream's buffer, where rows go through the stream: more than the longest rows (a
-// summary of 500 body lines is some 20 KB).
-constexpr std::size_t kRowBuffer = 256 * 1024;
-#endif
-
-#if defined(__linux__)
 // The rows kept back are written once they reach this size; the space is reserved a
 // step at a time.
 constexpr std::size_t kKeptRows = 64 * 1024;
 constexpr long kReserveStep = 1L << 20;
-#endif
 
 // Names tried before a folder full of names taken counts as a failed step.
 constexpr int kNameAttempts = 100;
-
-// The folder's entry made durable after a rename (best effort: not every file system
-// lets a folder be synced).
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  if (::fsync(fd) != 0) { /* nothing more can be done */
-  }
-  ::close(fd);
-}
-
-// The path that names an open file itself: whatever happens to its name in the folder,
-// opening it reaches the file this object created.
-fs::path open_file_path(std::FILE* f) {
-  return fs::path("/proc/self/fd") / std::to_string(::fileno(f));
-}
-
-// `bytes` and then `ending` (a row's CR LF, or nothing). On POSIX systems in one system
-// call from where they lie (the stream's buffer would only copy them once more), a write
-// cut short going on where it stopped. False with errno set when the system refuses.
-bool write_parts(std::FILE* f, std::string_view bytes, std::string_view ending) {
-#ifdef _WIN32
-  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-         std::fwrite(ending.data(), 1, ending.size(), f) == ending.size() && std::fflush(f) == 0;
-#else
-  iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()},
-                    {const_cast<char*>(ending.data()), ending.size()}};
-  std::size_t first = 0;
-  while (first < 2) {
-    const ssize_t n = ::writev(::fileno(f), parts + first, static_cast<int>(2 - first));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    auto left = static_cast<std::size_t>(n);
-    while (first < 2 && left >= parts[first].iov_len) left -= parts[first++].iov_len;
-    if (first < 2) {
-      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
-      parts[first].iov_len -= left;
-    }
-  }
-  return true;
-#endif
-}
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -95,13 +37,7 @@ OutputFile::OutputFile(Interaction& ui, fs::path final_path, Opener opener)
   for (;;) {
     int error = 0;
     file_ = create_temporary(final_, temp_, error);
-    if (file_ != nullptr) {
-#ifdef _WIN32
-      // Room for a whole row with its line end: each row reaches the system in one write.
-      std::setvbuf(file_, nullptr, _IOFBF, kRowBuffer);
-#endif
-      return;
-    }
+    if (file_ != nullptr) return;
     retry_or_abandon(reason(error != 0 ? error : EIO));
   }
 }
@@ -137,9 +73,9 @@ void OutputFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   // Only the files this object created: never a name someone else holds.
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) platform::remove_file(temp_);
   temp_.clear();
-  if (!book_temp_.empty()) ::unlink(book_temp_.c_str());
+  if (!book_temp_.empty()) platform::remove_file(book_temp_);
   book_temp_.clear();
   committed_ = true;  // nothing left to clean up
 }
@@ -158,18 +94,14 @@ void OutputFile::retry_or_abandon(const fs::path& file, const std::string& what)
 }
 
 bool OutputFile::reserved_up_to(long end) {
-#if defined(__linux__)
   if (row_by_row_) return false;
   if (end <= reserved_to_) return true;
   const long to = (end + kReserveStep - 1) / kReserveStep * kReserveStep;
   // The file's size grows with the reservation; commit() cuts it back to the rows.
-  if (::fallocate(::fileno(file_), 0, reserved_to_, to - reserved_to_) == 0) {
+  if (platform::reserve(file_, reserved_to_, to - reserved_to_)) {
     reserved_to_ = to;
     return true;
   }
-#else
-  (void)end;
-#endif
   row_by_row_ = true;
   return false;
 }
@@ -181,7 +113,6 @@ void OutputFile::write_kept_rows() {
 }
 
 void OutputFile::write_line(std::string_view line) {
-#if defined(__linux__)
   const long end = written_bytes_ + static_cast<long>(kept_rows_.size() + line.size()) + 2;
   if (reserved_up_to(end)) {
     kept_rows_.append(line);
@@ -192,7 +123,6 @@ void OutputFile::write_line(std::string_view line) {
   }
   // From here on row by row: the rows kept back go first, in their order.
   write_kept_rows();
-#endif
   write_at_end(line, kLineEnd);
   ++lines_;
 }
@@ -203,7 +133,7 @@ void OutputFile::write_at_end(std::string_view bytes, std::string_view ending) {
     // begins is known without asking the system.
     const long start = written_bytes_;
     errno = 0;
-    if (write_parts(file_, bytes, ending)) {
+    if (platform::write_two(file_, bytes, ending)) {
       written_bytes_ += static_cast<long>(bytes.size() + ending.size());
       start_writeback();
       return;
@@ -213,7 +143,7 @@ void OutputFile::write_at_end(std::string_view bytes, std::string_view ending) {
     std::clearerr(file_);
     if (start >= 0) {
       std::fseek(file_, start, SEEK_SET);
-      if (::ftruncate(::fileno(file_), start) != 0) { /* the retry overwrites it anyway */
+      if (!platform::truncate(file_, start)) { /* the retry overwrites it anyway */
       }
       reserved_to_ = std::min(reserved_to_, start);
     }
@@ -222,7 +152,6 @@ void OutputFile::write_at_end(std::string_view bytes, std::string_view ending) {
 }
 
 void OutputFile::start_writeback() {
-#if defined(__linux__)
   // The file is synced whole when it is committed; the system is asked to start
   // writing what is there at every 256 KB, so that the sync waits for the last part
   // only instead of the whole file (advice: whatever it answers, nothing changes). A
@@ -230,11 +159,8 @@ void OutputFile::start_writeback() {
   // to the sync.
   constexpr long kWritebackStep = 1L << 18;
   if (written_bytes_ - writeback_from_ < kWritebackStep) return;
-  const int fd = ::fileno(file_);
-  if (fd >= 0)
-    ::sync_file_range(fd, writeback_from_, written_bytes_ - writeback_from_, SYNC_FILE_RANGE_WRITE);
+  platform::start_writeback(file_, writeback_from_, written_bytes_ - writeback_from_);
   writeback_from_ = written_bytes_;
-#endif
 }
 
 void OutputFile::make_workbook() {
@@ -246,16 +172,16 @@ void OutputFile::make_workbook() {
       retry_or_abandon(book_final, reason(error != 0 ? error : EIO));
       continue;
     }
-    WorkbookResult r = write_workbook(open_file_path(file_), open_file_path(book),
+    WorkbookResult r = write_workbook(platform::reopen_path(file_), platform::reopen_path(book),
                                       final_.parent_path(), workbook_spec_);
     errno = 0;
-    if (r.ok && (std::fflush(book) != 0 || ::fsync(::fileno(book)) != 0)) {
+    if (r.ok && !platform::sync_file(book)) {
       r.ok = false;
       r.why = reason(errno != 0 ? errno : EIO);
     }
     std::fclose(book);
     if (!r.ok) {
-      ::unlink(book_temp_.c_str());
+      platform::remove_file(book_temp_);
       book_temp_.clear();
       retry_or_abandon(book_final, r.why);
       continue;
@@ -283,7 +209,7 @@ void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_p
   for (;;) {
     // rename() replaces whatever holds the final name, a link included, without
     // following it.
-    if (::rename(temp.c_str(), final_path.c_str()) == 0) {
+    if (platform::replace(temp, final_path)) {
       written_.push_back(final_path);
       return;
     }
@@ -294,10 +220,9 @@ void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_p
 int OutputFile::try_sync() {
   errno = 0;
   // The space reserved past the rows goes before the file is synced.
-  if (reserved_to_ > written_bytes_ && ::ftruncate(::fileno(file_), written_bytes_) == 0)
+  if (reserved_to_ > written_bytes_ && platform::truncate(file_, written_bytes_))
     reserved_to_ = written_bytes_;
-  if (reserved_to_ <= written_bytes_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0)
-    return 0;
+  if (reserved_to_ <= written_bytes_ && platform::sync_file(file_)) return 0;
   const int error = errno != 0 ? errno : -1;
   std::clearerr(file_);
   return error;
@@ -316,11 +241,11 @@ int OutputFile::try_place_text() {
   file_ = nullptr;
   // rename() replaces whatever holds the final name, a link included, without
   // following it.
-  if (::rename(temp_.c_str(), final_.c_str()) != 0) return errno != 0 ? errno : EIO;
+  if (!platform::replace(temp_, final_)) return errno != 0 ? errno : EIO;
   written_.push_back(final_);
   temp_.clear();
   committed_ = true;
-  sync_folder(final_.parent_path());
+  platform::sync_folder(final_.parent_path());
   return 0;
 }
 
@@ -343,10 +268,10 @@ void OutputFile::commit() {
     book_temp_.clear();
   }
   if (!keep_text_) {
-    ::unlink(temp_.c_str());
+    platform::remove_file(temp_);
     temp_.clear();
     committed_ = true;
-    sync_folder(final_.parent_path());
+    platform::sync_folder(final_.parent_path());
     return;
   }
   place_text_or_ask();

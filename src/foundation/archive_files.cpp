@@ -1,11 +1,5 @@
 #include "foundation/archive_files.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-#include <cerrno>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -16,7 +10,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
-#include "foundation/read_at.h"
+#include "foundation/platform.h"
 #include "foundation/records_read_ahead.h"
 #include "foundation/runtime.h"
 
@@ -227,24 +221,6 @@ bool LINEINPUT(Runtime& rt, int n, std::string& line) {
   return true;
 }
 
-namespace {
-
-// Up to `size` bytes at `offset`, fewer only at the end of the file or on an error. One
-// system call a record where seeking and reading through the stream took three or four
-// (the employee archive is read three times per employee).
-std::size_t read_at(std::FILE* f, char* data, std::size_t size, long long offset) {
-  std::size_t got = 0;
-#ifdef _WIN32
-  if (size > 0 && _fseeki64(f, offset, SEEK_SET) == 0) got = std::fread(data, 1, size, f);
-  std::clearerr(f);
-#else
-  got = read_fully_at(::fileno(f), data, size, offset);
-#endif
-  return got;
-}
-
-}  // namespace
-
 void trace_record_read(Runtime& rt, int n, long r) {
   // Written on the stack: a run reads tens of thousands of records.
   char name[64] = "LEGGIREC (";
@@ -285,8 +261,11 @@ bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t p
     s.buffer.swap(given->bytes);  // what the read gave; the rest is blanked below
     got = given->read;
   } else {
-    got = read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
-                  static_cast<long long>(record - 1) * length);
+    // One system call a record where seeking and reading through the stream took three
+    // or four (the employee archive is read three times per employee).
+    int error = 0;
+    got = platform::read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
+                            static_cast<long long>(record - 1) * length, error);
   }
   if (got < static_cast<std::size_t>(length)) {
     std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
@@ -308,18 +287,13 @@ long records_in_file(Runtime& rt, int n) {
 
 std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n,
                                                      std::vector<long> numbers) {
-#ifdef _WIN32
-  (void)rt, (void)n, (void)numbers;
-  return nullptr;
-#else
   const FileSlot& s = rt.files.slot(n);
   if (s.handle == nullptr || s.text || s.length < 1) return nullptr;
   // A second descriptor of the same open file: whatever happens to its name, the thread
   // reads what the run's own reads would.
-  const int fd = ::fcntl(::fileno(s.handle), F_DUPFD_CLOEXEC, 0);
+  const platform::NativeHandle fd = platform::duplicate_handle(s.handle);
   if (fd < 0) return nullptr;
   return RecordsReadAhead::start(fd, s.handle, s.length, std::move(numbers));
-#endif
 }
 
 void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record) {

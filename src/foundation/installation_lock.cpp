@@ -1,10 +1,5 @@
 #include "foundation/installation_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace mbc {
@@ -14,36 +9,28 @@ InstallationLock::InstallationLock(const std::filesystem::path& folder)
   // The holder removes the file when it is done: a lock taken on a file that has just
   // been removed (or replaced) is not the lock the next run sees, so it is taken again.
   for (int attempt = 0; attempt < 10; ++attempt) {
-    // Every user of the installation must be able to open it; a lock needs no write
-    // access, so a file another user created is opened for reading. Never through a
-    // link.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    const int first_error = errno;
-    if (fd_ < 0 && first_error == EACCES)
-      fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int error = 0;
+    fd_ = platform::open_shared_lock_file(path_, error);
     if (fd_ < 0) {
-      // The first failure says why: a folder that cannot be written, a link there.
-      error_ = first_error;
+      // Why: a folder that cannot be written, a link there.
+      error_ = error;
       state_ = State::kUnavailable;
       return;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(fd_);
-      fd_ = -1;
-      state_ = error == EWOULDBLOCK ? State::kBusy : State::kUnavailable;
+    const platform::LockResult locked = platform::lock_exclusive(fd_, error);
+    if (locked != platform::LockResult::kHeld) {
+      platform::close_handle(fd_);
+      fd_ = platform::kNoHandle;
+      state_ = locked == platform::LockResult::kBusy ? State::kBusy : State::kUnavailable;
       if (state_ == State::kUnavailable) error_ = error;
       return;
     }
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    if (platform::identity_of(fd_) == platform::identity_of(path_)) {
       state_ = State::kHeld;
       return;
     }
-    ::close(fd_);
-    fd_ = -1;
+    platform::close_handle(fd_);
+    fd_ = platform::kNoHandle;
   }
   error_ = EAGAIN;
   state_ = State::kUnavailable;
@@ -52,8 +39,8 @@ InstallationLock::InstallationLock(const std::filesystem::path& folder)
 InstallationLock::~InstallationLock() {
   if (fd_ < 0) return;
   // Removed while still held, so that no run can lock the removed file meanwhile.
-  ::unlink(path_.c_str());
-  ::close(fd_);
+  platform::remove_file(path_);
+  platform::close_handle(fd_);
 }
 
 }  // namespace mbc

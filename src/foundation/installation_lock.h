@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "foundation/platform.h"
+
 namespace mbc {
 
 class InstallationLock {
@@ -31,7 +33,7 @@ class InstallationLock {
 
  private:
   std::filesystem::path path_;
-  int fd_ = -1;
+  platform::NativeHandle fd_ = platform::kNoHandle;
   State state_ = State::kUnavailable;
   int error_ = 0;
 };

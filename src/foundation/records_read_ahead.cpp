@@ -2,45 +2,26 @@
 
 #include <utility>
 
-#include "foundation/read_at.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "foundation/platform.h"
 
 namespace mbc {
-namespace {
 
-void close_descriptor(int fd) {
-#ifndef _WIN32
-  ::close(fd);
-#else
-  (void)fd;
-#endif
-}
-
-}  // namespace
-
-std::unique_ptr<RecordsReadAhead> RecordsReadAhead::start(int descriptor, const std::FILE* file,
-                                                          long length, std::vector<long> numbers) {
-#ifdef _WIN32
-  close_descriptor(descriptor);
-  return nullptr;
-#else
+std::unique_ptr<RecordsReadAhead> RecordsReadAhead::start(platform::NativeHandle descriptor,
+                                                          const std::FILE* file, long length,
+                                                          std::vector<long> numbers) {
   if (descriptor < 0) return nullptr;
   try {
     return std::unique_ptr<RecordsReadAhead>(
         new RecordsReadAhead(descriptor, file, length, std::move(numbers)));
   } catch (...) {
     // No thread (or no memory): the run reads every record itself.
-    close_descriptor(descriptor);
+    platform::close_handle(descriptor);
     return nullptr;
   }
-#endif
 }
 
-RecordsReadAhead::RecordsReadAhead(int descriptor, const std::FILE* file, long length,
-                                   std::vector<long> numbers)
+RecordsReadAhead::RecordsReadAhead(platform::NativeHandle descriptor, const std::FILE* file,
+                                   long length, std::vector<long> numbers)
     : descriptor_(descriptor),
       file_(file),
       length_(length),
@@ -50,11 +31,10 @@ RecordsReadAhead::RecordsReadAhead(int descriptor, const std::FILE* file, long l
 RecordsReadAhead::~RecordsReadAhead() {
   queue_.stop();
   worker_.join();
-  close_descriptor(descriptor_);
+  platform::close_handle(descriptor_);
 }
 
 void RecordsReadAhead::read_all() {
-#ifndef _WIN32
   try {
     const auto size = static_cast<std::size_t>(length_);
     for (std::size_t at = 0; length_ > 0 && at < numbers_.size(); ++at) {
@@ -65,15 +45,14 @@ void RecordsReadAhead::read_all() {
       r.bytes.resize(size);
       // Short at the end of the file, as the run's own read; a failed read ends the
       // reading ahead, and the run meets the failure itself.
-      bool failed = false;
-      r.read = read_fully_at(descriptor_, r.bytes.data(), size,
-                             static_cast<long long>(number - 1) * length_, &failed);
-      if (failed || !queue_.push(std::move(r))) break;
+      int error = 0;
+      r.read = platform::read_at(descriptor_, r.bytes.data(), size,
+                                 static_cast<long long>(number - 1) * length_, error);
+      if (error != 0 || !queue_.push(std::move(r))) break;
     }
   } catch (...) {
     // Out of memory: the run reads the rest itself.
   }
-#endif
   queue_.finish();
 }
 

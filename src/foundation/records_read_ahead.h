@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/platform.h"
 #include "foundation/read_ahead_queue.h"
 
 namespace mbc {
@@ -27,7 +28,8 @@ class RecordsReadAhead {
   // Reads records of `length` bytes through `descriptor`, a second descriptor of the
   // file open as `file`; owns and closes it. Null when no thread can be started (the
   // descriptor is then closed).
-  static std::unique_ptr<RecordsReadAhead> start(int descriptor, const std::FILE* file, long length,
+  static std::unique_ptr<RecordsReadAhead> start(platform::NativeHandle descriptor,
+                                                 const std::FILE* file, long length,
                                                  std::vector<long> numbers);
   // Stops the thread and waits for it.
   ~RecordsReadAhead();
@@ -44,10 +46,11 @@ class RecordsReadAhead {
   Record* take(std::size_t position, long number);
 
  private:
-  RecordsReadAhead(int descriptor, const std::FILE* file, long length, std::vector<long> numbers);
+  RecordsReadAhead(platform::NativeHandle descriptor, const std::FILE* file, long length,
+                   std::vector<long> numbers);
   void read_all();
 
-  const int descriptor_;
+  const platform::NativeHandle descriptor_;
   const std::FILE* const file_;
   const long length_;
   const std::vector<long> numbers_;

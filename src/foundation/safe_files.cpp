@@ -6,12 +6,11 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <mutex>
 #include <random>
 
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 namespace mbc {
 namespace {
@@ -53,16 +52,7 @@ std::string errno_text(const char* step, int error) {
 }  // namespace
 
 std::FILE* create_new_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    errno = saved;
-  }
-  return f;
+  return platform::create_new(path);
 }
 
 std::string random_suffix() {
@@ -74,8 +64,7 @@ std::string random_suffix() {
 }
 
 void treat_file_size_limit_as_error() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+  platform::treat_file_size_limit_as_error();
 }
 
 std::string temporary_name_for(std::string_view final_name) {
