@@ -228,6 +228,8 @@ void ExportRun::finish_output() {
     NomeFileCedo.clear();
     return;
   }
+  // An archive cut under the run may have given this file wrong rows: it is not made.
+  check_archives_not_shortened(ctx_.rt);
   if (out_ && out_->commits_in_background()) {
     // Synced and renamed while the next file's rows are made; settled before anything
     // is said to the user, before the next commit and before the run ends.

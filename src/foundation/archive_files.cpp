@@ -32,8 +32,29 @@ void replace_first(std::string& name, std::string_view marker, const std::string
   name.replace(at, std::min(marker.size(), value.size()), value.substr(0, marker.size()));
 }
 
-std::FILE* open_native(const std::filesystem::path& p, const char* mode) {
-  return std::fopen(p.c_str(), mode);
+// An archive or the catalogue, opened only when it is a regular file: a folder, a FIFO
+// or a device there is an error naming it before anything could wait on it. A link is
+// followed for reading; a file written in place is never written through a link.
+std::FILE* open_archive(const std::filesystem::path& p, bool writable) {
+  int error = 0;
+  platform::FileKind found = platform::FileKind::kUnknown;
+  std::FILE* f = platform::open_regular(p, writable, !writable, error, found);
+  if (f != nullptr) return f;
+  if (found == platform::FileKind::kFolder)
+    raise_system_error(kErrPathFileAccess, EISDIR, p.string());
+  if (found == platform::FileKind::kOther || found == platform::FileKind::kLink) {
+    throw RunTimeError(kErrPathFileAccess,
+                       found == platform::FileKind::kLink
+                           ? "E' un collegamento, non un file: non si scrive"
+                           : "Non e' un file: e' una periferica o una coda",
+                       utf8_to_cp1252(p.string()));
+  }
+  errno = error;
+  return nullptr;
+}
+
+[[noreturn]] void raise_read_error(int error, const std::string& path, long record) {
+  raise_system_error(kErrDeviceIo, error, path + ", record " + std::to_string(record));
 }
 
 // The run-time's number for a file that would not open (the errno of the failed open
@@ -67,6 +88,7 @@ void ArchiveFiles::close(int n) {
   if (s.handle == nullptr) return;
   std::fclose(s.handle);
   s.handle = nullptr;
+  s.size_at_open = -1;
   s.writable = false;
   s.text = false;
 }
@@ -92,12 +114,15 @@ std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
 
   const std::string catalogue_name = join_suite_path(st.PERCORSOARCHIVI, "VDBASE.DAT");
   const auto catalogue = rt.resolve(catalogue_name);
-  std::FILE* f = open_native(catalogue, "rb");
+  std::FILE* f = open_archive(catalogue, false);
   if (f == nullptr) raise_open_error(catalogue);
   std::string entry(kCatalogueEntry, ' ');
-  bool whole = std::fseek(f, (number - 1) * kCatalogueEntry, SEEK_SET) == 0 &&
-               std::fread(entry.data(), 1, entry.size(), f) == entry.size();
+  int error = 0;
+  const bool whole = platform::read_at(f, entry.data(), entry.size(),
+                                       static_cast<long long>(number - 1) * kCatalogueEntry,
+                                       error) == entry.size();
   std::fclose(f);
+  if (error != 0) raise_system_error(kErrDeviceIo, error, catalogue.string());
   if (!whole) {
     raise_error(kErrFileNotFound,
                 catalogue.string() + ": manca la voce dell'archivio " + std::to_string(number));
@@ -169,8 +194,9 @@ long FAIOPEN(Runtime& rt, int n, OpenMode mode) {
   }
   const auto path = rt.resolve(name);
   FileSlot& s = rt.files.slot(i);
-  s.handle = open_native(path, mode == OpenMode::kReadWrite ? "r+b" : "rb");
+  s.handle = open_archive(path, mode == OpenMode::kReadWrite);
   if (s.handle == nullptr) raise_open_error(path);
+  s.size_at_open = platform::size_of(s.handle);
   s.writable = mode == OpenMode::kReadWrite;
   s.text = false;
   s.path = path.string();
@@ -195,7 +221,7 @@ void FAIOPENIO(Runtime& rt, int n, TextMode mode) {
     path = rt.resolve(name);
   }
   FileSlot& s = rt.files.slot(i);
-  s.handle = open_native(path, mode == TextMode::kOutput ? "wb" : "rb");
+  s.handle = mode == TextMode::kOutput ? std::fopen(path.c_str(), "wb") : open_archive(path, false);
   if (s.handle == nullptr) raise_open_error(path);
   s.text = true;
   s.text_eof = false;
@@ -208,6 +234,7 @@ bool LINEINPUT(Runtime& rt, int n, std::string& line) {
   if (s.handle == nullptr || !s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));
   line.clear();
   int c = std::fgetc(s.handle);
+  if (c == EOF && std::ferror(s.handle)) raise_system_error(kErrDeviceIo, errno, s.path);
   if (c == EOF) return false;
   // A line ends at CR LF, at a lone CR (files saved by old Windows tools) or at LF.
   while (c != EOF && c != '\n' && c != '\r') {
@@ -266,12 +293,30 @@ bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t p
     int error = 0;
     got = platform::read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
                             static_cast<long long>(record - 1) * length, error);
+    if (error != 0) raise_read_error(error, s.path, r);
   }
   if (got < static_cast<std::size_t>(length)) {
+    // Past the size the file had when it was opened a record may be missing; within
+    // it, the file was cut under the run. Known without asking the system.
+    if (static_cast<long long>(record) * length <= s.size_at_open) {
+      throw RunTimeError(kErrDeviceIo, "Archivio accorciato durante l'elaborazione",
+                         utf8_to_cp1252(s.path) + ", record " + std::to_string(r));
+    }
     std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
     return false;
   }
   return true;
+}
+
+void check_archives_not_shortened(Runtime& rt) {
+  for (int n = 1; n <= ArchiveFiles::kMaxFile; ++n) {
+    const FileSlot& s = rt.files.slot(n);
+    if (s.handle == nullptr || s.text || s.size_at_open < 0) continue;
+    const long long now = platform::size_of(s.handle);
+    if (now >= 0 && now < s.size_at_open)
+      throw RunTimeError(kErrDeviceIo, "Archivio accorciato durante l'elaborazione",
+                         utf8_to_cp1252(s.path));
+  }
 }
 
 long records_in_file(Runtime& rt, int n) {
