@@ -53,6 +53,22 @@ std::FILE* open_archive(const std::filesystem::path& p, bool writable) {
   return nullptr;
 }
 
+// Whether `file` lies inside `folder`, by their names: no ".." climbs out of it.
+bool inside_folder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  const std::filesystem::path relative =
+      file.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// The catalogue names archive files inside the archives folder only: a name that would
+// read or write a file elsewhere is refused before anything is opened through it.
+[[noreturn]] void refuse_catalogue_name(const std::filesystem::path& catalogue, int number,
+                                        const std::string& name) {
+  raise_error(kErrBadFileName, utf8_to_cp1252(catalogue.string()) + ", voce " +
+                                   std::to_string(number) + ": \"" + name +
+                                   "\" esce dalla cartella degli archivi");
+}
+
 [[noreturn]] void raise_read_error(int error, const std::string& path, long record) {
   raise_system_error(kErrDeviceIo, error, path + ", record " + std::to_string(record));
 }
@@ -130,16 +146,9 @@ std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
   st.LUNGHEZZARECORD = Val(Mid(entry, 33, 5));
   std::string name = RTrim(Mid(entry, 4, 29));
 
-  if (auto at = name.find("!:\\"); at != std::string::npos) {
-    const char drive = st.UNITAOPEN.empty() ? '\0' : st.UNITAOPEN[0];
-    if (drive == 'A' || drive == 'B') {
-      name[at] = drive;
-    } else {
-      name = st.UNITAOPEN + Mid(name, 3);
-    }
-    st.UNITAOPEN.clear();
-    with_folder = false;
-  }
+  // A whole path ("!:\\...", its drive set by the caller): this program sets no drive
+  // for such names, so the name would lead wherever the catalogue says.
+  if (name.find("!:\\") != std::string::npos) refuse_catalogue_name(catalogue, number, name);
   if (name.find("###") != std::string::npos) {
     if (!(Val(st.DITTAOPEN) > 0))
       end_with_message(rt, "ERRORE OPEN FILE - MANCA DITTAOPEN " + std::to_string(n));
@@ -167,10 +176,14 @@ std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
     replace_first(name, "%%", st.PROVINCIAOPEN);
     st.PROVINCIAOPEN.clear();
   }
+  const std::string entry_name = name;
   // The catalogue is Windows-1252; the folders and the file system speak UTF-8.
   name = cp1252_to_utf8(name);
   if (!with_folder) return name;
-  return join_suite_path(st.PERCORSOARCHIVI, name);
+  std::string path = join_suite_path(st.PERCORSOARCHIVI, name);
+  if (!inside_folder(rt.resolve(path), rt.resolve(st.PERCORSOARCHIVI)))
+    refuse_catalogue_name(catalogue, number, entry_name);
+  return path;
 }
 
 void ASSEGNANUMEROFILE(Runtime& rt, int n) {

@@ -163,10 +163,9 @@ TEST_F(ArchiveFilesTest, NameTemplates) {
   rt.settings.DITTAOPEN = "1234";
   EXPECT_EQ(DAMMIFILE(rt, 6, folder), inst.archives().string() + "\\D234.DAT");
 
+  // A whole path ("!:\\..."): no drive is ever set for it, so it is refused.
   rt.settings.UNITAOPEN = "B:";
-  EXPECT_EQ(DAMMIFILE(rt, 7, folder), "B:\\ARCH.DAT");
-  EXPECT_FALSE(folder);
-  EXPECT_EQ(rt.settings.UNITAOPEN, "");
+  EXPECT_EQ(error_of([&] { DAMMIFILE(rt, 7, folder); }), kErrBadFileName);
 
   folder = false;
   EXPECT_EQ(DAMMIFILE(rt, 8, folder), "TASK$$.DAT");  // no task file: the marker stays
@@ -295,6 +294,56 @@ TEST_F(ArchiveFilesTest, OpenErrorsSayWhatTheSystemSaid) {
   const std::string a = inst.archives().string();
   EXPECT_EQ(description_of(2), "53 Non e' una cartella (" + a + "/UNO.DAT/DENTRO.DAT)");
   EXPECT_EQ(description_of(3), "53 Impossibile trovare il file (" + a + "/MANCA.DAT)");
+}
+
+// The catalogue names files inside the archives folder only: a name that climbs out of
+// it, or a whole path, is refused naming the entry, and nothing is read or written
+// through it.
+TEST_F(ArchiveFilesTest, CatalogueNamesOutsideTheArchivesFolderAreRefused) {
+  const fs::path outside = inst.root() / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(inst.archives() / "SUB");
+  std::ofstream(outside / "VICTIM.DAT", std::ios::binary) << "SECRET-DATA-0123456789";
+  std::ofstream(inst.archives() / "SUB" / "IN.DAT", std::ios::binary) << "INSIDE!!!!";
+  std::ofstream(inst.archives() / "A..B.DAT", std::ios::binary) << "DOTS......";
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"..\\outside\\VICTIM.DAT", true},
+      {"SUB\\..\\..\\outside\\VICTIM.DAT", true},
+      {"..", true},
+      {"!:\\outside\\VICTIM.DAT", true},
+      {"SUB\\..\\SUB\\IN.DAT", false},
+      {"A..B.DAT", false},
+  };
+  int number = 138;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inst.put_catalogue_entry(
+        number,
+        std::string("   ") + c.name + std::string(29 - std::string(c.name).size(), ' ') + "00010");
+    std::string said;
+    try {
+      FAIOPEN(rt, number, OpenMode::kReadWrite);
+      SCRIVIREC(rt, number, 1, "OVERWRITE!");
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), kErrBadFileName);
+      said = e.description();
+    }
+    EXPECT_EQ(!said.empty(), c.refused);
+    if (c.refused) {
+      EXPECT_NE(said.find("voce " + std::to_string(number) + ": \"" + c.name + "\""),
+                std::string::npos)
+          << said;
+    }
+    CHIUDIFILE(rt, 0);
+    ++number;
+  }
+  EXPECT_EQ(read_file(outside / "VICTIM.DAT"), "SECRET-DATA-0123456789");
+  EXPECT_EQ(read_file(inst.archives() / "SUB" / "IN.DAT"), "OVERWRITE!");
+  EXPECT_EQ(read_file(inst.archives() / "A..B.DAT"), "OVERWRITE!");
 }
 
 // Reads of one file fail as a failing disk makes them fail; every other file reads.
