@@ -263,9 +263,13 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   add_details(ui, p, ctx.rt.env);
   // The lock is taken here so that a second copy can say who holds it.
   if (!ctx.rt.instance.acquire()) {
-    err << second_copy_message(ctx.rt.instance) << "\n";
+    const std::string& problem = ctx.rt.instance.problem();
+    err << (problem.empty() ? second_copy_message(ctx.rt.instance) : "MBCEDOXLS: " + problem)
+        << "\n";
     return kExitStopped;
   }
+  if (const std::string notice = ctx.rt.instance.take_notice(); !notice.empty())
+    err << "MBCEDOXLS: " << notice << "\n";
   ctx.rt.settings.archives_override = p.archives;
   ctx.rt.settings.programs_override = p.programs;
   host.info.command = preview ? "list" : "export";

@@ -55,6 +55,11 @@ Environment Environment::read(const Lookup& variable) {
   } else {
     env.runtime_dir = "/tmp/mbcedoxls-" + std::to_string(::getuid());
   }
+  if (const auto state = get("XDG_STATE_HOME")) {
+    env.state_home = *state;
+  } else if (get("HOME")) {
+    env.state_home = home / ".local" / "state";
+  }
   return env;
 }
 
