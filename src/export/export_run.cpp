@@ -332,6 +332,7 @@ void ExportRun::open_output(double company, double group) {
   if (!preview_) {
     out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, opener_);
     out_->follow_format(opts_);
+    out_->note_library_words([&rt = ctx_.rt](std::string_view words) { rt.push(words); });
   }
   IntestazioneDaScrivere = true;
   body_overflow_told_ = false;
