@@ -103,7 +103,8 @@ void check_archives_not_shortened(Runtime& rt);
 // read before instead of reading it again: the error report lists the same steps.
 void trace_record_read(Runtime& rt, int n, long r);
 // SCRIVIREC: writes the slot buffer (or `record`, when not empty, copied into it) as
-// record r of file n. Changes exactly those bytes of the file.
+// record r of file n. Changes exactly those bytes of the file, and makes them durable
+// before it returns (the program writes one record a run).
 void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record = {});
 // Line Input on a text slot; false at the end of the file.
 bool LINEINPUT(Runtime& rt, int n, std::string& line);
