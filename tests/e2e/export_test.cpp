@@ -325,9 +325,14 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const fs::path link = root / "link.json";
   fs::create_symlink(real, link);
+  struct stat before {};
+  ASSERT_EQ(::stat(real.c_str(), &before), 0);
   auto r = run({"--report", link.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(link));
+  struct stat after {};
+  ASSERT_EQ(::stat(real.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over it, not rewritten
   EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 1,", 0), 0u);
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
