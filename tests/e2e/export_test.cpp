@@ -2,7 +2,6 @@
 // installation, on Access and on SQLite databases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -356,14 +355,18 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
             std::string::npos)
       << r.err;
 
-  // A folder this user cannot write: refused before the run (root writes anywhere).
-  if (::geteuid() != 0) {
-    fs::permissions(reports, fs::perms::owner_read | fs::perms::owner_exec);
-    r = run({"--report", (reports / "new.json").string()});
-    fs::permissions(reports, fs::perms::owner_all);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_FALSE(fs::exists(reports / "new.json"));
-  }
+  // A folder that cannot be written (not even by root's child, which runs without the
+  // capabilities that bypass file modes): refused before the run, the file there kept.
+  fs::permissions(reports, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string earlier = read_file(real);
+  r = run({"--report", real.string()});
+  fs::permissions(reports, fs::perms::owner_all);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--report: nella cartella " + reports.string() + " non si pu"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(real), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
 }
 
 TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {
