@@ -19,6 +19,7 @@
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
+#include "foundation/safe_files.h"
 #include "foundation/settings.h"
 #include "payslip/startup.h"
 
@@ -172,6 +173,8 @@ std::string read_request(const ParsedOptions& o, Request& req) {
     std::error_code ec;
     if (fs::is_directory(file, ec))
       return "--report: " + file.string() + " \u00E8 una cartella, non un file";
+    // A device or a FIFO is written in place: its folder is not written.
+    if (written_in_place(file)) return {};
     if (!fs::is_directory(folder, ec))
       return "--report: la cartella " + folder.string() + " non esiste";
     if (::access(folder.c_str(), W_OK) != 0)
@@ -263,9 +266,13 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   add_details(ui, p, ctx.rt.env);
   // The lock is taken here so that a second copy can say who holds it.
   if (!ctx.rt.instance.acquire()) {
-    err << second_copy_message(ctx.rt.instance) << "\n";
+    const std::string& problem = ctx.rt.instance.problem();
+    err << (problem.empty() ? second_copy_message(ctx.rt.instance) : "MBCEDOXLS: " + problem)
+        << "\n";
     return kExitStopped;
   }
+  if (const std::string notice = ctx.rt.instance.take_notice(); !notice.empty())
+    err << "MBCEDOXLS: " << notice << "\n";
   ctx.rt.settings.archives_override = p.archives;
   ctx.rt.settings.programs_override = p.programs;
   host.info.command = preview ? "list" : "export";
@@ -306,10 +313,11 @@ int run_export(const Parsed& p, std::ostream& out, std::ostream& err) {
   if (json_to_stdout) {
     out << json_report(host.info, host.report, ui);
   } else if (req.report) {
-    std::ofstream file(*req.report, std::ios::binary | std::ios::trunc);
-    file << json_report(host.info, host.report, ui);
-    if (!file.flush()) {
-      err << kProgram << ": impossibile scrivere " << *req.report << "\n";
+    // Whole or not at all, as the output files.
+    std::string why;
+    if (!write_file_replacing(*req.report, json_report(host.info, host.report, ui), why)) {
+      err << kProgram << ": impossibile scrivere " << *req.report << " (" << cp1252_to_utf8(why)
+          << ")\n";
       if (status == kExitDone) status = kExitStopped;
     }
   }

@@ -269,6 +269,8 @@ void ExportRun::finish_output() {
     NomeFileCedo.clear();
     return;
   }
+  // An archive cut under the run may have given this file wrong rows: it is not made.
+  check_archives_not_shortened(ctx_.rt);
   if (out_ && out_->commits_in_background()) {
     // Synced and renamed while the next file's rows are made; settled before anything
     // is said to the user, before the next commit and before the run ends.
@@ -371,6 +373,7 @@ void ExportRun::open_output(double company, double group) {
   if (!preview_) {
     out_ = std::make_unique<OutputFile>(ctx_.rt.ui, folder / NomeFileCedo, opener_);
     out_->follow_format(opts_);
+    out_->note_library_words([&rt = ctx_.rt](std::string_view words) { rt.push(words); });
   }
   IntestazioneDaScrivere = true;
   body_overflow_told_ = false;

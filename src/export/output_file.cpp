@@ -172,9 +172,15 @@ void OutputFile::make_workbook() {
       retry_or_abandon(book_final, reason(error != 0 ? error : EIO));
       continue;
     }
+    // libxlsxwriter writes its own English lines on the standard error stream before
+    // the Italian message could say anything: they go to the trace instead. Its scratch
+    // files go to the system's temporary folder, not among the output files.
+    platform::StderrCapture quiet;
     WorkbookResult r = write_workbook(platform::reopen_path(file_), platform::reopen_path(book),
-                                      final_.parent_path(), workbook_spec_);
+                                      fs::path(), workbook_spec_);
+    note_library_words(quiet.finish(), r.library);
     errno = 0;
+    platform::keep_permissions(book_final, book);
     if (r.ok && !platform::sync_file(book)) {
       r.ok = false;
       r.why = reason(errno != 0 ? errno : EIO);
@@ -205,6 +211,18 @@ void OutputFile::make_workbook() {
   }
 }
 
+void OutputFile::note_library_words(const std::string& written, const std::string& said) const {
+  if (!library_words_) return;
+  std::size_t from = 0;
+  while (from < written.size()) {
+    std::size_t end = written.find('\n', from);
+    if (end == std::string::npos) end = written.size();
+    if (end > from) library_words_("libxlsxwriter: " + written.substr(from, end - from));
+    from = end + 1;
+  }
+  if (!said.empty()) library_words_("libxlsxwriter: " + said);
+}
+
 void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_path) {
   for (;;) {
     // rename() replaces whatever holds the final name, a link included, without
@@ -218,6 +236,8 @@ void OutputFile::rename_into_place(const fs::path& temp, const fs::path& final_p
 }
 
 int OutputFile::try_sync() {
+  // A payroll office may have kept the earlier file from some readers: so is this one.
+  platform::keep_permissions(final_, file_);
   errno = 0;
   // The space reserved past the rows goes before the file is synced.
   if (reserved_to_ > written_bytes_ && platform::truncate(file_, written_bytes_))

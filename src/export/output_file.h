@@ -41,6 +41,12 @@ class OutputFile {
   // source and is not kept.
   void follow_format(const ExportOptions& opts);
 
+  // Where the words a library wrote on the standard error stream while it made the
+  // workbook go (the procedure trace): they never reach the user's view.
+  void note_library_words(std::function<void(std::string_view)> note) {
+    library_words_ = std::move(note);
+  }
+
   // Writes `line` followed by CR LF.
   void write_line(std::string_view line);
   // Makes the file (and the workbook) visible under its name (replacing a file or a
@@ -73,6 +79,8 @@ class OutputFile {
   std::FILE* create_temporary(const std::filesystem::path& final_path, std::filesystem::path& temp,
                               int& error);
   void make_workbook();
+  // The library's words, line by line, to library_words_.
+  void note_library_words(const std::string& written, const std::string& said) const;
   void start_writeback();
   // Whether the file's space up to `end` is reserved, reserving more when needed.
   bool reserved_up_to(long end);
@@ -103,6 +111,7 @@ class OutputFile {
   Interaction& ui_;
   Opener opener_;
   FolderSync folder_sync_;
+  std::function<void(std::string_view)> library_words_;
   std::filesystem::path final_;
   std::filesystem::path temp_;
   std::FILE* file_ = nullptr;

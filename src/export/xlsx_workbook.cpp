@@ -466,7 +466,9 @@ WorkbookResult WorkbookWriter::write(const fs::path& text, const fs::path& out,
   const lxw_error e = workbook_close(book_);
   book_ = nullptr;
   if (e != LXW_NO_ERROR) {
-    r.why = errno != 0 ? cp1252_to_utf8(system_error_text(errno)) : std::string(sheet_error(e));
+    r.why = errno != 0 ? cp1252_to_utf8(system_error_text(errno))
+                       : std::string("la cartella di lavoro non si scrive");
+    r.library = std::string(sheet_error(e));
     return r;
   }
   r.ok = true;

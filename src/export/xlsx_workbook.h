@@ -28,11 +28,15 @@ struct WorkbookResult {
   long rows_as_text = 0;
   // Body lines past the sheet's last column (16,384), left out of the workbook.
   long lines_cut = 0;
+  // What libxlsxwriter said of a failure in its own words (English): for the trace,
+  // never for the user.
+  std::string library;
 };
 
 // Reads the text file `text` (the title line, then employee rows; Windows-1252, CR LF,
 // ";" after every field) and writes its workbook to `workbook`, which libxlsxwriter
-// opens by name and replaces; its temporary files go to `temp_folder`. Texts are
+// opens by name and replaces; its temporary files go to `temp_folder`, or to the
+// system's temporary folder when it is empty. Texts are
 // converted to UTF-8 and always written as strings, never as formulas.
 WorkbookResult write_workbook(const std::filesystem::path& text,
                               const std::filesystem::path& workbook,

@@ -32,8 +32,45 @@ void replace_first(std::string& name, std::string_view marker, const std::string
   name.replace(at, std::min(marker.size(), value.size()), value.substr(0, marker.size()));
 }
 
-std::FILE* open_native(const std::filesystem::path& p, const char* mode) {
-  return std::fopen(p.c_str(), mode);
+// An archive or the catalogue, opened only when it is a regular file: a folder, a FIFO
+// or a device there is an error naming it before anything could wait on it. A link is
+// followed for reading; a file written in place is never written through a link.
+std::FILE* open_archive(const std::filesystem::path& p, bool writable) {
+  int error = 0;
+  platform::FileKind found = platform::FileKind::kUnknown;
+  std::FILE* f = platform::open_regular(p, writable, !writable, error, found);
+  if (f != nullptr) return f;
+  if (found == platform::FileKind::kFolder)
+    raise_system_error(kErrPathFileAccess, EISDIR, p.string());
+  if (found == platform::FileKind::kOther || found == platform::FileKind::kLink) {
+    throw RunTimeError(kErrPathFileAccess,
+                       found == platform::FileKind::kLink
+                           ? "E' un collegamento, non un file: non si scrive"
+                           : "Non e' un file: e' una periferica o una coda",
+                       utf8_to_cp1252(p.string()));
+  }
+  errno = error;
+  return nullptr;
+}
+
+// Whether `file` lies inside `folder`, by their names: no ".." climbs out of it.
+bool inside_folder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  const std::filesystem::path relative =
+      file.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// The catalogue names archive files inside the archives folder only: a name that would
+// read or write a file elsewhere is refused before anything is opened through it.
+[[noreturn]] void refuse_catalogue_name(const std::filesystem::path& catalogue, int number,
+                                        const std::string& name) {
+  raise_error(kErrBadFileName, utf8_to_cp1252(catalogue.string()) + ", voce " +
+                                   std::to_string(number) + ": \"" + name +
+                                   "\" esce dalla cartella degli archivi");
+}
+
+[[noreturn]] void raise_read_error(int error, const std::string& path, long record) {
+  raise_system_error(kErrDeviceIo, error, path + ", record " + std::to_string(record));
 }
 
 // The run-time's number for a file that would not open (the errno of the failed open
@@ -67,6 +104,7 @@ void ArchiveFiles::close(int n) {
   if (s.handle == nullptr) return;
   std::fclose(s.handle);
   s.handle = nullptr;
+  s.size_at_open = -1;
   s.writable = false;
   s.text = false;
 }
@@ -92,12 +130,15 @@ std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
 
   const std::string catalogue_name = join_suite_path(st.PERCORSOARCHIVI, "VDBASE.DAT");
   const auto catalogue = rt.resolve(catalogue_name);
-  std::FILE* f = open_native(catalogue, "rb");
+  std::FILE* f = open_archive(catalogue, false);
   if (f == nullptr) raise_open_error(catalogue);
   std::string entry(kCatalogueEntry, ' ');
-  bool whole = std::fseek(f, (number - 1) * kCatalogueEntry, SEEK_SET) == 0 &&
-               std::fread(entry.data(), 1, entry.size(), f) == entry.size();
+  int error = 0;
+  const bool whole = platform::read_at(f, entry.data(), entry.size(),
+                                       static_cast<long long>(number - 1) * kCatalogueEntry,
+                                       error) == entry.size();
   std::fclose(f);
+  if (error != 0) raise_system_error(kErrDeviceIo, error, catalogue.string());
   if (!whole) {
     raise_error(kErrFileNotFound,
                 catalogue.string() + ": manca la voce dell'archivio " + std::to_string(number));
@@ -105,16 +146,9 @@ std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
   st.LUNGHEZZARECORD = Val(Mid(entry, 33, 5));
   std::string name = RTrim(Mid(entry, 4, 29));
 
-  if (auto at = name.find("!:\\"); at != std::string::npos) {
-    const char drive = st.UNITAOPEN.empty() ? '\0' : st.UNITAOPEN[0];
-    if (drive == 'A' || drive == 'B') {
-      name[at] = drive;
-    } else {
-      name = st.UNITAOPEN + Mid(name, 3);
-    }
-    st.UNITAOPEN.clear();
-    with_folder = false;
-  }
+  // A whole path ("!:\\...", its drive set by the caller): this program sets no drive
+  // for such names, so the name would lead wherever the catalogue says.
+  if (name.find("!:\\") != std::string::npos) refuse_catalogue_name(catalogue, number, name);
   if (name.find("###") != std::string::npos) {
     if (!(Val(st.DITTAOPEN) > 0))
       end_with_message(rt, "ERRORE OPEN FILE - MANCA DITTAOPEN " + std::to_string(n));
@@ -142,10 +176,14 @@ std::string DAMMIFILE(Runtime& rt, int n, bool& with_folder) {
     replace_first(name, "%%", st.PROVINCIAOPEN);
     st.PROVINCIAOPEN.clear();
   }
+  const std::string entry_name = name;
   // The catalogue is Windows-1252; the folders and the file system speak UTF-8.
   name = cp1252_to_utf8(name);
   if (!with_folder) return name;
-  return join_suite_path(st.PERCORSOARCHIVI, name);
+  std::string path = join_suite_path(st.PERCORSOARCHIVI, name);
+  if (!inside_folder(rt.resolve(path), rt.resolve(st.PERCORSOARCHIVI)))
+    refuse_catalogue_name(catalogue, number, entry_name);
+  return path;
 }
 
 void ASSEGNANUMEROFILE(Runtime& rt, int n) {
@@ -169,8 +207,9 @@ long FAIOPEN(Runtime& rt, int n, OpenMode mode) {
   }
   const auto path = rt.resolve(name);
   FileSlot& s = rt.files.slot(i);
-  s.handle = open_native(path, mode == OpenMode::kReadWrite ? "r+b" : "rb");
+  s.handle = open_archive(path, mode == OpenMode::kReadWrite);
   if (s.handle == nullptr) raise_open_error(path);
+  s.size_at_open = platform::size_of(s.handle);
   s.writable = mode == OpenMode::kReadWrite;
   s.text = false;
   s.path = path.string();
@@ -195,7 +234,7 @@ void FAIOPENIO(Runtime& rt, int n, TextMode mode) {
     path = rt.resolve(name);
   }
   FileSlot& s = rt.files.slot(i);
-  s.handle = open_native(path, mode == TextMode::kOutput ? "wb" : "rb");
+  s.handle = mode == TextMode::kOutput ? std::fopen(path.c_str(), "wb") : open_archive(path, false);
   if (s.handle == nullptr) raise_open_error(path);
   s.text = true;
   s.text_eof = false;
@@ -208,6 +247,7 @@ bool LINEINPUT(Runtime& rt, int n, std::string& line) {
   if (s.handle == nullptr || !s.text) raise_error(kErrBadFileName, "archivio " + std::to_string(n));
   line.clear();
   int c = std::fgetc(s.handle);
+  if (c == EOF && std::ferror(s.handle)) raise_system_error(kErrDeviceIo, errno, s.path);
   if (c == EOF) return false;
   // A line ends at CR LF, at a lone CR (files saved by old Windows tools) or at LF.
   while (c != EOF && c != '\n' && c != '\r') {
@@ -266,12 +306,30 @@ bool LEGGIREC(Runtime& rt, int n, long r, RecordsReadAhead* ahead, std::size_t p
     int error = 0;
     got = platform::read_at(s.handle, s.buffer.data(), static_cast<std::size_t>(length),
                             static_cast<long long>(record - 1) * length, error);
+    if (error != 0) raise_read_error(error, s.path, r);
   }
   if (got < static_cast<std::size_t>(length)) {
+    // Past the size the file had when it was opened a record may be missing; within
+    // it, the file was cut under the run. Known without asking the system.
+    if (static_cast<long long>(record) * length <= s.size_at_open) {
+      throw RunTimeError(kErrDeviceIo, "Archivio accorciato durante l'elaborazione",
+                         utf8_to_cp1252(s.path) + ", record " + std::to_string(r));
+    }
     std::fill(s.buffer.begin() + static_cast<long>(got), s.buffer.end(), ' ');
     return false;
   }
   return true;
+}
+
+void check_archives_not_shortened(Runtime& rt) {
+  for (int n = 1; n <= ArchiveFiles::kMaxFile; ++n) {
+    const FileSlot& s = rt.files.slot(n);
+    if (s.handle == nullptr || s.text || s.size_at_open < 0) continue;
+    const long long now = platform::size_of(s.handle);
+    if (now >= 0 && now < s.size_at_open)
+      throw RunTimeError(kErrDeviceIo, "Archivio accorciato durante l'elaborazione",
+                         utf8_to_cp1252(s.path));
+  }
 }
 
 long records_in_file(Runtime& rt, int n) {
@@ -313,7 +371,7 @@ void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record) {
   if (r < 1) raise_error(63, s.path + ", record " + std::to_string(r));
   if (std::fseek(s.handle, (r - 1) * s.length, SEEK_SET) != 0 ||
       std::fwrite(s.buffer.data(), 1, s.buffer.size(), s.handle) != s.buffer.size() ||
-      std::fflush(s.handle) != 0) {
+      !platform::sync_file(s.handle)) {
     const int errnum = errno;
     std::clearerr(s.handle);
     raise_system_error(errnum == ENOSPC || errnum == EDQUOT ? kErrDiskFull : kErrDeviceIo, errnum,

@@ -29,6 +29,9 @@ struct FileSlot {
   bool text = false;
   bool text_eof = false;
   std::string path;  // native path, for messages
+  // The file's size when it was opened: a record short of it later means the file was
+  // cut under the run, not that the record is missing.
+  long long size_at_open = -1;
 };
 
 class ArchiveFiles {
@@ -78,7 +81,9 @@ long FAIOPEN(Runtime& rt, int n, OpenMode mode = OpenMode::kRead);
 void FAIOPENIO(Runtime& rt, int n, TextMode mode);
 // LEGGIREC: reads record r of file n into its slot buffer. False when the read went
 // past the end of the file (the suite's routine returned 1 then): the unread part of
-// the buffer is filled with blanks.
+// the buffer is filled with blanks. A read the system fails is error 57 naming the
+// file; a record cut short inside the size the file had when it was opened (the file
+// shortened under the run) is error 57 too.
 bool LEGGIREC(Runtime& rt, int n, long r);
 // LEGGIREC of a record `ahead` may have read already, as `position` of its list: the same
 // checks, trace, buffer and result, the bytes taken from it when it read exactly that
@@ -91,11 +96,15 @@ std::unique_ptr<RecordsReadAhead> read_records_ahead(Runtime& rt, int n, std::ve
 // guess for sizing what is built from it: the file is read record by record all the
 // same.
 long records_in_file(Runtime& rt, int n);
+// Error 57 naming the first open archive file that is now shorter than when it was
+// opened: what the run read from it may be wrong. One look at each open file's size.
+void check_archives_not_shortened(Runtime& rt);
 // The entry LEGGIREC puts on the procedure trace, for a record the run takes from what it
 // read before instead of reading it again: the error report lists the same steps.
 void trace_record_read(Runtime& rt, int n, long r);
 // SCRIVIREC: writes the slot buffer (or `record`, when not empty, copied into it) as
-// record r of file n. Changes exactly those bytes of the file.
+// record r of file n. Changes exactly those bytes of the file, and makes them durable
+// before it returns (the program writes one record a run).
 void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record = {});
 // Line Input on a text slot; false at the end of the file.
 bool LINEINPUT(Runtime& rt, int n, std::string& line);

@@ -1,9 +1,9 @@
 #include "foundation/environment.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+
+#include "foundation/platform.h"
 
 namespace mbc {
 namespace {
@@ -53,7 +53,12 @@ Environment Environment::read(const Lookup& variable) {
   if (const auto run = get("XDG_RUNTIME_DIR")) {
     env.runtime_dir = *run;
   } else {
-    env.runtime_dir = "/tmp/mbcedoxls-" + std::to_string(::getuid());
+    env.runtime_dir = "/tmp/mbcedoxls-" + std::to_string(platform::user_id());
+  }
+  if (const auto state = get("XDG_STATE_HOME")) {
+    env.state_home = *state;
+  } else if (get("HOME")) {
+    env.state_home = home / ".local" / "state";
   }
   return env;
 }

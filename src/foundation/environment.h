@@ -34,6 +34,9 @@ struct Environment {
   std::filesystem::path config_home;
   // The folder of the single-instance lock; empty: no lock is taken.
   std::filesystem::path runtime_dir;
+  // The user's folder for state kept between runs: where the lock goes when the
+  // runtime folder is not fit for it.
+  std::filesystem::path state_home;
 
   // The saved settings file (empty when there is no config_home).
   std::filesystem::path settings_file() const;
@@ -43,7 +46,7 @@ struct Environment {
   // VERDEMAR_DRIVE_A..Z (C defaults to $XDG_DATA_HOME/MONTEBRUNO/C, else
   // ~/.local/share/MONTEBRUNO/C), SOURCE_DATE_EPOCH (whole seconds, else the system
   // clock), XDG_CONFIG_HOME (else ~/.config), XDG_RUNTIME_DIR (else a per-user folder
-  // under /tmp); empty values count as unset.
+  // under /tmp), XDG_STATE_HOME (else ~/.local/state); empty values count as unset.
   static Environment read(const Lookup& variable);
   // The same from the process's own environment: for the entry points only.
   static Environment from_process();

@@ -38,9 +38,11 @@ InstallationLock::InstallationLock(const std::filesystem::path& folder)
 
 InstallationLock::~InstallationLock() {
   if (fd_ < 0) return;
-  // Removed while still held, so that no run can lock the removed file meanwhile.
+  // Removed while still held, so that no run can lock the removed file meanwhile; the
+  // folder synced, so that a power cut cannot bring the name back.
   platform::remove_file(path_);
   platform::close_handle(fd_);
+  platform::sync_folder(path_.parent_path());
 }
 
 }  // namespace mbc

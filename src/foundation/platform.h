@@ -139,8 +139,9 @@ NativeHandle open_private_file(const std::filesystem::path& path, int& error);
 bool make_private_folder(const std::filesystem::path& folder, std::string& why);
 // Writes `text` over the start of the open file, cutting it to that length.
 bool rewrite(NativeHandle h, std::string_view text);
-// This process's number.
+// This process's number, and its user's.
 long process_id();
+long user_id();
 
 // Start-up: a write past the file-size limit becomes a write error (EFBIG) instead of
 // a signal that would end the process with its files half written. Process wide.

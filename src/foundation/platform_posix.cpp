@@ -438,6 +438,10 @@ long process_id() {
   return static_cast<long>(::getpid());
 }
 
+long user_id() {
+  return static_cast<long>(::getuid());
+}
+
 void treat_file_size_limit_as_error() {
   static std::once_flag once;
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });

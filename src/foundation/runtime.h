@@ -22,7 +22,11 @@ namespace mbc {
 
 struct Runtime {
   explicit Runtime(Interaction& interaction, Environment environment = {})
-      : relay(interaction), ui(relay), env(std::move(environment)), instance(env.runtime_dir) {}
+      : relay(interaction),
+        ui(relay),
+        env(std::move(environment)),
+        instance(env.runtime_dir,
+                 env.state_home.empty() ? std::filesystem::path() : env.state_home / "mbcedoxls") {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 

@@ -141,6 +141,89 @@ std::vector<std::string> remove_abandoned_copies(const fs::path& folder,
   return removed;
 }
 
+namespace {
+
+// Where a redirection to `name` writes: the end of its chain of links, or the name
+// itself when nothing is there.
+fs::path redirection_target(const fs::path& name) {
+  std::error_code ec;
+  fs::path at = name;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+    const fs::path next = fs::read_symlink(at, ec);
+    if (ec) break;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return at;
+}
+
+bool write_all(std::FILE* f, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+}
+
+}  // namespace
+
+bool written_in_place(const fs::path& to) {
+  // /dev/stdout and the like lead to whatever the process has open there, a regular
+  // file included: written in place as the redirection would, never replaced.
+  const std::string named = to.string();
+  if (named.starts_with("/dev/") || named.starts_with("/proc/")) return true;
+  const platform::FileKind kind = platform::kind_of(redirection_target(to));
+  return kind != platform::FileKind::kRegular && kind != platform::FileKind::kMissing;
+}
+
+bool write_file_replacing(const fs::path& to, std::string_view bytes, std::string& why) {
+  treat_file_size_limit_as_error();
+  if (written_in_place(to)) {
+    // A device or a FIFO: whatever reads it gets the bytes; it is never replaced.
+    std::FILE* f = std::fopen(to.c_str(), "wb");
+    if (f == nullptr) {
+      why = errno_text("apertura", errno);
+      return false;
+    }
+    errno = 0;
+    const bool written = write_all(f, bytes);
+    const int error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) why = errno_text("scrittura", written ? errno : error);
+    return written && closed;
+  }
+  const fs::path target = redirection_target(to);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::path temp;
+  std::FILE* f = nullptr;
+  for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
+    temp = folder / temporary_name_for(target.filename().string());
+    f = platform::create_new(temp);
+    if (f == nullptr && errno != EEXIST) break;
+  }
+  if (f == nullptr) {
+    why = errno_text("creazione", errno);
+    return false;
+  }
+  errno = 0;
+  bool ok = write_all(f, bytes);
+  if (!ok) why = errno_text("scrittura", errno != 0 ? errno : EIO);
+  platform::keep_permissions(target, f);
+  if (ok && !platform::sync_file(f)) {
+    why = errno_text("scrittura", errno);
+    ok = false;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    why = errno_text("scrittura", errno);
+    ok = false;
+  }
+  if (ok && !platform::replace(temp, target)) {
+    why = errno_text("rinomina", errno);
+    ok = false;
+  }
+  if (!ok) {
+    platform::remove_file(temp);
+    return false;
+  }
+  platform::sync_folder(folder);
+  return true;
+}
+
 bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& why) {
   treat_file_size_limit_as_error();
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

@@ -52,4 +52,17 @@ std::vector<std::string> remove_abandoned_copies(const std::filesystem::path& fo
 bool copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::string& why);
 
+// Whether write_file_replacing writes `to` in place (see there).
+bool written_in_place(const std::filesystem::path& to);
+// Writes `bytes` as the file `to`, as a shell redirection would reach it (links
+// followed) but whole or not at all: a new name or a regular file is written through a
+// new temporary file in its folder, synced, given the replaced file's permissions and
+// renamed over it; a name that is not a regular file (a device such as /dev/null, a
+// FIFO), or a name of the system's own under /dev or /proc (/dev/stdout), is written in
+// place and never replaced. False when any step fails; `why` then
+// says which, with the system's reason (Italian, Windows-1252), and the temporary is
+// gone.
+bool write_file_replacing(const std::filesystem::path& to, std::string_view bytes,
+                          std::string& why);
+
 }  // namespace mbc

@@ -40,7 +40,14 @@ std::string first_line(const Runtime& rt, const std::string& suite_path) {
 }
 
 void ensure_single_instance(Runtime& rt) {
-  if (!rt.instance.acquire()) throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
+  if (!rt.instance.acquire()) {
+    if (!rt.instance.problem().empty())
+      end_with_message(rt, utf8_to_cp1252(rt.instance.problem()), kStyleCritical, "Verdemar");
+    throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
+  }
+  // The windowed program takes the lock here; the command line before, saying it then.
+  if (const std::string notice = rt.instance.take_notice(); !notice.empty())
+    rt.ui.message(utf8_to_cp1252(notice), kStyleExclamation, "Verdemar");
 }
 
 // The folder a path file names, when the file and the folder exist; else empty.

@@ -1,10 +1,12 @@
 // The export run end to end: the real command line over the generated demo
 // installation, on Access and on SQLite databases.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -308,6 +310,63 @@ TEST_P(ExportTest, JsonReportForScripts) {
   EXPECT_EQ(r.out.rfind("{\n  \"schema\": 1,", 0), 0u) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - 4), "]\n}\n");
   EXPECT_NE(r.err.find("Resoconto:\n  cedolino 11/2026"), std::string::npos) << r.err;
+}
+
+// The JSON report is written as the output files are: whole, through a temporary file,
+// keeping the permissions of the file it replaces; where the name is a link, the file
+// it leads to, as a shell redirection would; a device or a FIFO in place, never replaced.
+TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
+  if (GetParam() != DbKind::Sqlite) GTEST_SKIP() << "the report does not depend on the database";
+  const fs::path reports = root / "reports";
+  fs::create_directories(reports);
+  const fs::path real = reports / "real.json";
+  std::ofstream(real) << "earlier";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const fs::path link = root / "link.json";
+  fs::create_symlink(real, link);
+  struct stat before {};
+  ASSERT_EQ(::stat(real.c_str(), &before), 0);
+  auto r = run({"--report", link.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  struct stat after {};
+  ASSERT_EQ(::stat(real.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over it, not rewritten
+  EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 1,", 0), 0u);
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
+
+  r = run({"--report", "/dev/null"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  const fs::path fifo = root / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return read_file(fifo); });
+  r = run({"--report", fifo.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(reader.get().rfind("{\n  \"schema\": 1,", 0), 0u);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  r = run({"--report", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("mbcedoxls-cli: impossibile scrivere /dev/full (scrittura: Disco pieno)"),
+            std::string::npos)
+      << r.err;
+
+  // A folder that cannot be written (not even by root's child, which runs without the
+  // capabilities that bypass file modes): refused before the run, the file there kept.
+  fs::permissions(reports, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string earlier = read_file(real);
+  r = run({"--report", real.string()});
+  fs::permissions(reports, fs::perms::owner_all);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--report: nella cartella " + reports.string() + " non si pu"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(real), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
 }
 
 TEST_P(ExportTest, PreviousYearsSearchFindsTheStoredRecordByFiscalCode) {

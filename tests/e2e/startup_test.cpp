@@ -189,6 +189,37 @@ TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
                        std::to_string(::getpid()) + " (" + name + ").\n");
 }
 
+// A lock folder another user could reach (a batch run's folder under /tmp, made first by
+// someone else, a link planted in it): the lock goes to the state folder and the run
+// says why; the file the link named is untouched. With no fit folder at all the
+// program does not start.
+TEST_F(StartupTest, TheLockNeverGoesWhereAnotherUserCanReachIt) {
+  test::write_minimal_installation(inst);
+  auto env = inst.environment();
+  const fs::path run_dir = env.at("XDG_RUNTIME_DIR");
+  const fs::path victim = inst.root() / "victim.txt";
+  std::ofstream(victim) << "precious";
+  fs::create_directories(run_dir);
+  fs::permissions(run_dir, fs::perms::all);
+  fs::create_symlink(victim, run_dir / "mbcedoxls.lock");
+  auto r = run_cli({"export", "--yes"}, env);
+  const fs::path state = fs::path(env.at("XDG_STATE_HOME")) / "mbcedoxls";
+  EXPECT_EQ(r.err, "MBCEDOXLS: Il blocco del programma e' in " + state.string() + ": la cartella " +
+                       run_dir.string() +
+                       " e' accessibile ad altri utenti.\nVerdemar: Nessun dipendente da "
+                       "elaborare\n");
+  EXPECT_EQ(test::read_file(victim), "precious");
+
+  fs::remove_all(state);
+  fs::create_symlink(inst.root(), state);
+  r = run_cli({"export", "--yes"}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "MBCEDOXLS: Il programma non parte senza il suo blocco: la cartella " +
+                       run_dir.string() + " e' accessibile ad altri utenti, la cartella " +
+                       state.string() + " al suo posto c'e' un collegamento.\n");
+  EXPECT_EQ(test::read_file(victim), "precious");
+}
+
 // A folder given alone wins; the other comes from the stored settings, else from its
 // path file, never from the installation that file names for both.
 TEST_F(StartupTest, OneFolderGivenAloneWinsAndTheOtherComesFromTheNextSource) {

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "export/export_window.h"
+#include "foundation/platform.h"
 #include "foundation/scope_exit.h"
 #include "payslip/startup.h"
 #include "support/demo_installation.h"
@@ -20,6 +23,7 @@
 #include "support/installation.h"
 #include "support/process.h"
 #include "support/row_columns.h"
+#include "support/standard_files.h"
 #include "support/test_environment.h"
 
 namespace mbc {
@@ -136,6 +140,71 @@ TEST(ExportRun, AnUnexpectedExceptionInsideTheRunEndsInTheErrorReport) {
   const auto left = files_in(inst.programs() / "DATACEDO");
   EXPECT_NE(std::find(left.begin(), left.end(), fs::path(host.report.files[0].name)), left.end());
   for (const auto& f : left) EXPECT_EQ(f.string().find(".tmp"), std::string::npos) << f;
+}
+
+// An archive goes wrong under the run, after the first company's file: the companies
+// archive's reads fail, or the employee archive is cut short. Neither is taken for a
+// missing record: the run stops on error 57 naming the file, the first company's file
+// stays and is reported, the second is not made.
+class ArchiveTrouble : public test::FakeInteraction {
+ public:
+  void progress(long done, long total, std::string_view company) override {
+    FakeInteraction::progress(done, total, company);
+    if (done == at && trouble) std::exchange(trouble, nullptr)();
+  }
+  long at = 0;
+  std::function<void()> trouble;
+};
+
+platform::FileIdentity g_failing;
+int fail_reads(platform::NativeHandle h, long long, std::size_t) {
+  return platform::identity_of(h) == g_failing ? EIO : 0;
+}
+
+TEST(ExportRun, AnArchiveThatFailsUnderTheRunStopsItOnAnIoError) {
+  const struct {
+    const char* name;
+    const char* error;
+    bool cut;
+    int archive;
+    long at;  // employees done: the second company's file is begun at the third
+  } cases[] = {
+      {"failing reads", "Errore 57 Errore di I/O sulla periferica (", false, test::kCompanies, 2},
+      {"cut short", "Errore 57 Archivio accorciato durante l'elaborazione (", true,
+       test::kEmployees, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir dir("mbc-run-archive");
+    test::Installation inst(dir.path());
+    write_small_demo(inst, 4, 2);
+    const fs::path archive = inst.file_path(c.archive);
+    ArchiveTrouble ui;
+    ui.answers = {true};
+    ui.at = c.at;
+    ui.trouble = [&] {
+      if (c.cut) {
+        fs::resize_file(archive, 15000);
+      } else {
+        g_failing = platform::identity_of(archive);
+        platform::set_read_fault(&fail_reads);
+      }
+    };
+    RunContext ctx(ui, test::environment_of(inst.environment()));
+    ExportingHost host;
+    host.kind = 1;  // one summary file per company
+    EXPECT_EQ(MAIN(ctx, host), 1);
+    platform::set_read_fault(nullptr);
+    const auto texts = ui.texts();
+    const auto error = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+      return t.rfind("Errore 57", 0) == 0;
+    });
+    ASSERT_NE(error, texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(error->rfind(c.error + archive.string(), 0), 0u) << *error;
+    ASSERT_EQ(host.report.files.size(), 1u);
+    EXPECT_TRUE(host.report.abandoned);
+    EXPECT_EQ(files_in(inst.programs() / "DATACEDO"),
+              (std::vector<fs::path>{host.report.files[0].name}));
+  }
 }
 
 // What start-up leaves on the procedure trace when the window opens: the check after the

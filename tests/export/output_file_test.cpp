@@ -48,6 +48,50 @@ TEST_F(OutputFileTest, AppearsWholeOnlyWhenCommitted) {
   EXPECT_EQ(entries(), 1u);  // no temporary file left behind
 }
 
+// A file that replaces another keeps the permissions the earlier one had (a payroll
+// office may keep its payslips from some readers), whichever way it is committed; a
+// new file gets the usual ones.
+TEST_F(OutputFileTest, AReplacedFileKeepsThePermissionsOfTheEarlierOne) {
+  const auto restricted = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const auto mode_of = [](const fs::path& p) {
+    return fs::status(p).permissions() & fs::perms::all;
+  };
+  for (const char* how : {"commit", "background", "workbook"}) {
+    SCOPED_TRACE(how);
+    const std::string name = std::string("CEDO00") +
+                             (how[0] == 'c'   ? "1"
+                              : how[0] == 'b' ? "2"
+                                              : "3") +
+                             "112026";
+    std::ofstream(dir / (name + ".TXT")) << "previous run";
+    fs::permissions(dir / (name + ".TXT"), restricted);
+    std::ofstream(dir / (name + ".xlsx")) << "previous book";
+    fs::permissions(dir / (name + ".xlsx"), restricted);
+    OutputFile f(ui, dir / (name + ".TXT"));
+    ExportOptions opts;
+    opts.output_format = std::string(how) == "workbook" ? OutputFormat::kBoth : OutputFormat::kTxt;
+    f.follow_format(opts);
+    f.write_line("A;B;");
+    if (std::string(how) == "background") {
+      f.start_commit();
+      f.settle();
+    } else {
+      f.commit();
+    }
+    EXPECT_EQ(read_file(dir / (name + ".TXT")), "A;B;\r\n");
+    EXPECT_EQ(mode_of(dir / (name + ".TXT")), restricted);
+    if (std::string(how) == "workbook") {
+      EXPECT_EQ(mode_of(dir / (name + ".xlsx")), restricted);
+    }
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  OutputFile fresh(ui, dir / "CEDO009112026.TXT");
+  fresh.write_line("A;");
+  fresh.commit();
+  EXPECT_EQ(mode_of(dir / "CEDO009112026.TXT"), static_cast<fs::perms>(0666 & ~mask));
+}
+
 TEST_F(OutputFileTest, AnUnfinishedFileLeavesNothing) {
   {
     OutputFile f(ui, dir / "CEDO002112026.TXT");

@@ -230,6 +230,40 @@ TEST_F(WorkbookFileTest, AFailedWorkbookAbandonedKeepsTheEarlierFiles) {
   EXPECT_EQ(names(), (std::vector<std::string>{"CEDO002112026.TXT", "CEDO002112026.xlsx"}));
 }
 
+// libxlsxwriter failing says so in English on the standard error stream: those words go
+// to the trace, the user sees the Italian message only.
+TEST_F(WorkbookFileTest, TheLibrarysOwnWordsStayOutOfTheUsersView) {
+  // The workbook's temporary is a folder: the library cannot write it.
+  auto folder_for_workbook = [](const fs::path& p) -> std::FILE* {
+    if (p.filename().string().find(".xlsx") == std::string::npos)
+      return std::fopen(p.c_str(), "wbx");
+    fs::create_directory(p);
+    return std::fopen(p.c_str(), "r");
+  };
+  std::vector<std::string> traced;
+  ui.answers = {false};
+  ExportOptions opts;
+  opts.output_format = OutputFormat::kBoth;
+  testing::internal::CaptureStderr();
+  try {
+    OutputFile f(ui, dir / "CEDO003112026.TXT", folder_for_workbook);
+    f.follow_format(opts);
+    f.note_library_words([&](std::string_view w) { traced.emplace_back(w); });
+    write_rows(f);
+    f.commit();
+    ADD_FAILURE() << "abandoning ends the run";
+  } catch (const ProgramEnd&) {
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text.rfind("Errore di scrittura del file CEDO003112026.xlsx: ", 0), 0u)
+      << ui.shown[0].text;
+  ASSERT_FALSE(traced.empty());
+  EXPECT_EQ(traced[0].rfind("libxlsxwriter: ", 0), 0u) << traced[0];
+  for (const auto& n : names()) fs::remove_all(dir / n);
+}
+
 // A summary row whose body lines would pass the sheet's last column: the workbook keeps
 // what fits, and the text file, which holds it all, is written even when only the
 // workbook was asked for.

@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "foundation/archive_files.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 #include "foundation/records_read_ahead.h"
 #include "foundation/runtime.h"
 #include "support/fake_interaction.h"
@@ -156,10 +163,9 @@ TEST_F(ArchiveFilesTest, NameTemplates) {
   rt.settings.DITTAOPEN = "1234";
   EXPECT_EQ(DAMMIFILE(rt, 6, folder), inst.archives().string() + "\\D234.DAT");
 
+  // A whole path ("!:\\..."): no drive is ever set for it, so it is refused.
   rt.settings.UNITAOPEN = "B:";
-  EXPECT_EQ(DAMMIFILE(rt, 7, folder), "B:\\ARCH.DAT");
-  EXPECT_FALSE(folder);
-  EXPECT_EQ(rt.settings.UNITAOPEN, "");
+  EXPECT_EQ(error_of([&] { DAMMIFILE(rt, 7, folder); }), kErrBadFileName);
 
   folder = false;
   EXPECT_EQ(DAMMIFILE(rt, 8, folder), "TASK$$.DAT");  // no task file: the marker stays
@@ -288,6 +294,179 @@ TEST_F(ArchiveFilesTest, OpenErrorsSayWhatTheSystemSaid) {
   const std::string a = inst.archives().string();
   EXPECT_EQ(description_of(2), "53 Non e' una cartella (" + a + "/UNO.DAT/DENTRO.DAT)");
   EXPECT_EQ(description_of(3), "53 Impossibile trovare il file (" + a + "/MANCA.DAT)");
+}
+
+// The catalogue names files inside the archives folder only: a name that climbs out of
+// it, or a whole path, is refused naming the entry, and nothing is read or written
+// through it.
+TEST_F(ArchiveFilesTest, CatalogueNamesOutsideTheArchivesFolderAreRefused) {
+  const fs::path outside = inst.root() / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(inst.archives() / "SUB");
+  std::ofstream(outside / "VICTIM.DAT", std::ios::binary) << "SECRET-DATA-0123456789";
+  std::ofstream(inst.archives() / "SUB" / "IN.DAT", std::ios::binary) << "INSIDE!!!!";
+  std::ofstream(inst.archives() / "A..B.DAT", std::ios::binary) << "DOTS......";
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"..\\outside\\VICTIM.DAT", true},
+      {"SUB\\..\\..\\outside\\VICTIM.DAT", true},
+      {"..", true},
+      {"!:\\outside\\VICTIM.DAT", true},
+      {"SUB\\..\\SUB\\IN.DAT", false},
+      {"A..B.DAT", false},
+  };
+  int number = 138;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inst.put_catalogue_entry(
+        number,
+        std::string("   ") + c.name + std::string(29 - std::string(c.name).size(), ' ') + "00010");
+    std::string said;
+    try {
+      FAIOPEN(rt, number, OpenMode::kReadWrite);
+      SCRIVIREC(rt, number, 1, "OVERWRITE!");
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), kErrBadFileName);
+      said = e.description();
+    }
+    EXPECT_EQ(!said.empty(), c.refused);
+    if (c.refused) {
+      EXPECT_NE(said.find("voce " + std::to_string(number) + ": \"" + c.name + "\""),
+                std::string::npos)
+          << said;
+    }
+    CHIUDIFILE(rt, 0);
+    ++number;
+  }
+  EXPECT_EQ(read_file(outside / "VICTIM.DAT"), "SECRET-DATA-0123456789");
+  EXPECT_EQ(read_file(inst.archives() / "SUB" / "IN.DAT"), "OVERWRITE!");
+  EXPECT_EQ(read_file(inst.archives() / "A..B.DAT"), "OVERWRITE!");
+}
+
+// Reads of one file fail as a failing disk makes them fail; every other file reads.
+class FailingReads {
+ public:
+  explicit FailingReads(const fs::path& file) {
+    failing_ = platform::identity_of(file);
+    platform::set_read_fault(&fail);
+  }
+  ~FailingReads() { platform::set_read_fault(nullptr); }
+  FailingReads(const FailingReads&) = delete;
+  FailingReads& operator=(const FailingReads&) = delete;
+
+ private:
+  static int fail(platform::NativeHandle h, long long, std::size_t) {
+    return platform::identity_of(h) == failing_ ? EIO : 0;
+  }
+  static inline platform::FileIdentity failing_;
+};
+
+// A read the system fails is not a missing record: error 57 naming the file, whether
+// the record is read directly, after a read ahead, or is the catalogue's entry.
+TEST_F(ArchiveFilesTest, AFailedReadIsAnIoErrorNamingTheFile) {
+  inst.declare_file(9, "NOVE.DAT", 10);
+  inst.declare_file(10, "DIECI.DAT", 10);
+  for (int r = 1; r <= 5; ++r) {
+    inst.put_record(9, r, "NINE" + std::to_string(r));
+    inst.put_record(10, r, "TEN" + std::to_string(r));
+  }
+  FAIOPEN(rt, 9);
+  FAIOPEN(rt, 10);
+  auto error_text = [&](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const RunTimeError& e) {
+      return std::to_string(e.number()) + " " + e.description();
+    }
+    return std::string("no error");
+  };
+  const std::string nine = (inst.archives() / "NOVE.DAT").string();
+  {
+    FailingReads failing(inst.archives() / "NOVE.DAT");
+    EXPECT_EQ(error_text([&] { LEGGIREC(rt, 9, 2); }),
+              "57 Errore di I/O sulla periferica (" + nine + ", record 2)");
+    auto ahead = read_records_ahead(rt, 9, {1, 2});
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(error_text([&] { LEGGIREC(rt, 9, 1, ahead.get(), 0); }),
+              "57 Errore di I/O sulla periferica (" + nine + ", record 1)");
+    EXPECT_TRUE(LEGGIREC(rt, 10, 3));  // another file reads as before
+  }
+  EXPECT_TRUE(LEGGIREC(rt, 9, 2));
+  {
+    FailingReads failing(inst.archives() / "VDBASE.DAT");
+    EXPECT_EQ(error_of([&] { FAIOPEN(rt, 10); }), kErrDeviceIo);
+  }
+}
+
+// A folder, a FIFO or a device where an archive should be: an error naming it, at
+// once; the FIFO with no writer would have kept the open waiting.
+TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
+  inst.declare_file(1, "CARTELLA.DAT", 10);
+  inst.declare_file(2, "CODA.DAT", 10);
+  inst.declare_file(3, "NULLA.DAT", 10);
+  fs::create_directory(inst.archives() / "CARTELLA.DAT");
+  const fs::path fifo = inst.archives() / "CODA.DAT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", inst.archives() / "NULLA.DAT");
+  auto description_of = [&](int file, OpenMode mode) {
+    try {
+      FAIOPEN(rt, file, mode);
+    } catch (const RunTimeError& e) {
+      return std::to_string(e.number()) + " " + e.description();
+    }
+    return std::string("opened");
+  };
+  const std::string a = inst.archives().string();
+  EXPECT_EQ(description_of(1, OpenMode::kRead), "75 E' una cartella (" + a + "/CARTELLA.DAT)");
+  auto opening = std::async(std::launch::async, [&] { return description_of(2, OpenMode::kRead); });
+  if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Let the waiting open go, so that the test ends.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ADD_FAILURE() << "the open waited on the FIFO";
+    opening.wait();
+    if (writer >= 0) ::close(writer);
+  } else {
+    EXPECT_EQ(opening.get(),
+              "75 Non e' un file: e' una periferica o una coda (" + a + "/CODA.DAT)");
+  }
+  EXPECT_EQ(description_of(3, OpenMode::kRead),
+            "75 Non e' un file: e' una periferica o una coda (" + a + "/NULLA.DAT)");
+  // Written in place only when it is the file itself, never through a link.
+  inst.declare_file(4, "VERO.DAT", 10);
+  inst.put_record(4, 1, "X");
+  fs::create_symlink(inst.archives() / "VERO.DAT", inst.archives() / "LINK.DAT");
+  inst.declare_file(5, "LINK.DAT", 10);
+  EXPECT_EQ(description_of(5, OpenMode::kRead), "opened");
+  EXPECT_EQ(description_of(5, OpenMode::kReadWrite),
+            "75 E' un collegamento, non un file: non si scrive (" + a + "/LINK.DAT)");
+}
+
+// An archive cut under the run: a record short of the size it had when it was opened
+// stops the run, as does a look at the open files when a company's file is committed.
+// A record past that size is missing, as before.
+TEST_F(ArchiveFilesTest, AnArchiveCutUnderTheRunIsAnError) {
+  inst.declare_file(9, "NOVE.DAT", 10);
+  for (int r = 1; r <= 5; ++r) inst.put_record(9, r, "NINE" + std::to_string(r));
+  FAIOPEN(rt, 9);
+  EXPECT_FALSE(LEGGIREC(rt, 9, 6));
+  check_archives_not_shortened(rt);
+  fs::resize_file(inst.archives() / "NOVE.DAT", 25);
+  EXPECT_TRUE(LEGGIREC(rt, 9, 2));
+  EXPECT_EQ(error_of([&] { LEGGIREC(rt, 9, 3); }), kErrDeviceIo);
+  EXPECT_EQ(error_of([&] { LEGGIREC(rt, 9, 4); }), kErrDeviceIo);
+  EXPECT_FALSE(LEGGIREC(rt, 9, 6));
+  EXPECT_EQ(error_of([&] { check_archives_not_shortened(rt); }), kErrDeviceIo);
+  // A file replaced by another under its name is not the one open: it reads on.
+  FAIOPEN(rt, 9);
+  inst.put_record(9, 9, "LATER");  // grows: nothing wrong
+  check_archives_not_shortened(rt);
+  fs::rename(inst.archives() / "NOVE.DAT", inst.archives() / "OLD.DAT");
+  std::ofstream(inst.archives() / "NOVE.DAT", std::ios::binary) << "SHORT";
+  EXPECT_TRUE(LEGGIREC(rt, 9, 2));
+  check_archives_not_shortened(rt);
 }
 
 }  // namespace

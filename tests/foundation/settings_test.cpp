@@ -62,6 +62,15 @@ TEST(SuitePaths, DrivesAndSeparators) {
   EXPECT_EQ(join_suite_path("/srv/arc", "VDBASE.DAT"), "/srv/arc\\VDBASE.DAT");
 }
 
+// The state folder, where the lock goes when the runtime folder is not fit for it.
+TEST(SuitePaths, TheStateFolderComesFromTheEnvironment) {
+  EXPECT_EQ(test::environment_of({{"HOME", "/home/u"}}).state_home,
+            fs::path("/home/u/.local/state"));
+  EXPECT_EQ(test::environment_of({{"HOME", "/home/u"}, {"XDG_STATE_HOME", "/s"}}).state_home,
+            fs::path("/s"));
+  EXPECT_EQ(test::environment_of({}).state_home, fs::path());
+}
+
 TEST(SuitePaths, CaseInsensitiveLookupFindsCopiedFolders) {
   const test::TempDir dir("mbc-paths");
   const fs::path& root = dir.path();

@@ -33,7 +33,9 @@ Installation::Installation(fs::path root) : root_(fs::absolute(root).lexically_n
   fs::create_directories(programs());
   fs::create_directories(drive_c());
   fs::create_directories(config_home());
+  // The runtime folder as the system makes it: this user's alone.
   fs::create_directories(root_ / "run");
+  fs::permissions(root_ / "run", fs::perms::owner_all);
 }
 
 void Installation::declare_file(int number, std::string_view name_template, long record_length) {
@@ -119,7 +121,8 @@ void Installation::put_stored_settings(std::string_view archives_dir,
 std::map<std::string, std::string> Installation::environment() const {
   return {{"VERDEMAR_DRIVE_C", drive_c().string()},
           {"XDG_CONFIG_HOME", config_home().string()},
-          {"XDG_RUNTIME_DIR", (root_ / "run").string()}};
+          {"XDG_RUNTIME_DIR", (root_ / "run").string()},
+          {"XDG_STATE_HOME", (root_ / "state").string()}};
 }
 
 }  // namespace mbc::test

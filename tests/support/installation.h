@@ -48,8 +48,8 @@ class Installation {
   // The stored settings file (UTF-8 INI) under config_home().
   void put_stored_settings(std::string_view archives, std::string_view programs);
 
-  // Environment for a run on this installation: VERDEMAR_DRIVE_C, XDG_CONFIG_HOME and a
-  // private XDG_RUNTIME_DIR.
+  // Environment for a run on this installation: VERDEMAR_DRIVE_C, XDG_CONFIG_HOME, a
+  // private XDG_RUNTIME_DIR and XDG_STATE_HOME.
   std::map<std::string, std::string> environment() const;
 
  private:
