@@ -1,5 +1,5 @@
 // The reader on Access files written by real engines (Jet 3, Jet 4, ACE), which
-// nobody here wrote (tests/data/access).
+// nobody here wrote: ../shared/samples/access beside the project.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,10 @@ fs::path sample(const char* name) {
 
 class SampleFiles : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(fs::is_directory(MBC_SAMPLES_DIR)) << MBC_SAMPLES_DIR; }
+  void SetUp() override {
+    if (!fs::is_directory(MBC_SAMPLES_DIR))
+      GTEST_SKIP() << "the real Access files are not there: " << MBC_SAMPLES_DIR;
+  }
 };
 
 std::vector<std::vector<std::string>> rows_of(db::Database& db, const char* table) {
