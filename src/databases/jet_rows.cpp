@@ -113,8 +113,8 @@ void append_extended_date(std::string& out, std::string_view v) {
     out += hex_text(v);
     return;
   }
-  // Day 0 is 0001-01-01: 693,594 days before the engine's 30 December 1899.
-  const double serial = static_cast<double>(days - 693594);
+  // Day 1 is 0001-01-01: 693,594 days before the engine's 30 December 1899.
+  const double serial = static_cast<double>(days - 693593);
   std::string date = jet_date_text(serial);
   char time[64];
   std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
@@ -367,6 +367,12 @@ void JetRows::append_value(std::size_t i, std::string_view v, std::string& out) 
   // their bytes rather than as a wrong number.
   const bool raw =
       c.calculated && (c.type == kJetSingle || c.type == kJetDouble || c.type == kJetDecimal);
+  // A number of the wrong size is a column whose type was damaged: its bytes would be
+  // read as what they are not.
+  const std::size_t size = jet_value_size(c.type);
+  if (size != 0 && !c.calculated && v.size() != size)
+    file_.damaged(what() + ": valore di " + std::to_string(v.size()) + " byte nella colonna " +
+                  c.name + " di tipo " + std::to_string(c.type));
   switch (raw ? kJetBinary : c.type) {
     case kJetByte:
       append_integer(out, little_endian<std::uint8_t>(v));

@@ -66,8 +66,19 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-// Bytes of a value of these types.
-std::size_t value_size(unsigned type) {
+std::string name_text(bool jet3, const unsigned char* p, std::size_t n) {
+  std::string out;
+  const std::string_view stored(reinterpret_cast<const char*>(p), n);
+  if (jet3)
+    out.assign(stored);
+  else
+    append_jet4_text(out, stored);
+  return out;
+}
+
+}  // namespace
+
+std::size_t jet_value_size(unsigned type) {
   switch (type) {
     case kJetByte:
       return 1;
@@ -90,18 +101,6 @@ std::size_t value_size(unsigned type) {
       return 0;
   }
 }
-
-std::string name_text(bool jet3, const unsigned char* p, std::size_t n) {
-  std::string out;
-  const std::string_view stored(reinterpret_cast<const char*>(p), n);
-  if (jet3)
-    out.assign(stored);
-  else
-    append_jet4_text(out, stored);
-  return out;
-}
-
-}  // namespace
 
 JetTable read_jet_table(JetFile& file, std::uint32_t page, std::string name) {
   const std::string what = "tabella " + name;
@@ -152,11 +151,6 @@ JetTable read_jet_table(JetFile& file, std::uint32_t page, std::string name) {
     col.size = le16(e + l.column_size);
     col.scale = e[l.column_scale];
     col.calculated = !file.jet3() && (e[kJet4ExtendedFlags] & 0xC0) != 0;
-    // A type of one size with another: the row's bytes would be read as what they are not.
-    const std::size_t bytes = value_size(col.type);
-    if (bytes != 0 && !col.calculated && col.size != bytes)
-      file.damaged(what + ": la colonna " + std::to_string(i + 1) + " di tipo " +
-                   std::to_string(col.type) + " ha dimensione " + std::to_string(col.size));
     t.columns.push_back(col);
   }
   for (auto& col : t.columns) {

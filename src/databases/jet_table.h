@@ -66,6 +66,10 @@ struct JetCatalogueEntry {
   std::uint32_t definition_page = 0;
 };
 
+// The bytes of a value of a type of one size (numbers, dates, GUID, Decimal); 0 for the
+// others.
+std::size_t jet_value_size(unsigned type);
+
 // The definition at `page`; 3343 naming the table when it does not hold together.
 JetTable read_jet_table(JetFile& file, std::uint32_t page, std::string name);
 

@@ -198,6 +198,29 @@ const std::set<Difference>& known_differences() {
                             "SalaryTest", "MonthlySalary", "WeeklySalary", "DecimalTest",
                             "FloatTest", "BigNumTest", "Popularity"})
         k.insert({"calcFieldTestV2010.accdb", "Table1", oracle, c});
+    // Dates before 30 December 1899 with a time of day: the engine stores the time as the
+    // fraction's absolute value; mdb-reader takes it as signed, mdb-export shifts them.
+    for (const char* oracle : {"mdb-reader", "mdb-export"}) {
+      for (const char* t : {"Table6", "Table6_desc"})
+        k.insert({"testIndexCodesV1997.mdb", t, oracle, "data"});
+      for (const char* c : {"DateNormal", "DateNormalCalc"})
+        k.insert({"extDateTestV2019.accdb", "Table1", oracle, c});
+      // Jet 3 bytes undefined in Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+      for (const char* t : {"Table1", "Table1_desc", "Table14", "Table14_desc"})
+        k.insert({"testIndexCodesV1997.mdb", t, oracle, "data"});
+    }
+    k.insert({"oldDatesV2007.accdb", "Table1", "mdb-export", "DateField"});
+    // mdb-export: an empty binary value written as a NULL; characters outside the
+    // Basic Multilingual Plane written as "?".
+    for (const char* c : {"BinAsc", "BinDsc"})
+      k.insert({"binIdxTestV2010.accdb", "Test", "mdb-export", c});
+    k.insert({"testEmoticonsV2010.accdb", "data", "mdb-export", "data"});
+    // mdb-reader refuses files with multi-value, attachment or unknown columns.
+    for (const char* f : {"complexDataTestV2007.accdb", "complexDataTestV2010.accdb"}) {
+      k.insert({f, "*", "mdb-reader", "file"});
+      k.insert({f, "Table1", "mdb-reader", "righe"});
+    }
+    k.insert({"unsupportedFieldsTestV2007.accdb", "*", "mdb-reader", "file"});
     return k;
   }();
   return known;
