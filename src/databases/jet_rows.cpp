@@ -131,11 +131,11 @@ void append_extended_date(std::string& out, std::string_view v) {
 }  // namespace
 
 JetRows::JetRows(JetFile& file, const JetTable& table)
-    : file_(file), table_(table), fields_(table.columns.size()) {}
-
-std::string JetRows::what() const {
-  return "tabella " + table_.name;
-}
+    : file_(file),
+      table_(table),
+      what_("tabella " + table.name),
+      long_what_(what_ + ", valore lungo"),
+      fields_(table.columns.size()) {}
 
 void JetRows::each(std::int64_t first, std::int64_t last,
                    const std::function<void(std::uint64_t)>& at) {
@@ -150,31 +150,30 @@ void JetRows::each(std::int64_t first, std::int64_t last,
     for (std::size_t r = 0; r < rows; ++r) {
       row_page_ = &scan_page_;
       std::uint64_t where = std::uint64_t{n} << 16 | r;
-      JetRow row = file_.row(scan_page_, r, what());
-      // A row of no bytes is no row (libmdb and the engine's own reader skip it too).
+      JetRow row = file_.row(scan_page_, r, what_);
+      // A row of no bytes holds no column, not even its count: nothing to read.
       if (row.deleted || row.length == 0) continue;
-      if (!follow(row, where)) continue;
+      follow(row, where);
       crack(row);
       at(where);
     }
   }
 }
 
-bool JetRows::follow(JetRow& row, std::uint64_t& where) {
+void JetRows::follow(JetRow& row, std::uint64_t& where) {
   for (int moves = 0; row.overflow; ++moves) {
     if (moves == kMostMoves || row.length < 4)
-      file_.damaged(what() + ": riga spostata illeggibile a pagina " +
+      file_.damaged(what_ + ": riga spostata illeggibile a pagina " +
                     std::to_string(row_page_->number));
     const std::uint32_t page_row = le32(row_page_->bytes.data() + row.start);
     file_.read(page_row >> 8, moved_page_);
     row_page_ = &moved_page_;
     where = std::uint64_t{page_row >> 8} << 16 | (page_row & 0xff);
-    row = file_.row(moved_page_, page_row & 0xff, what());
+    row = file_.row(moved_page_, page_row & 0xff, what_);
     // The row's new place is marked deleted, so that a scan does not meet it twice.
     if (row.length == 0)
-      file_.damaged(what() + ": manca la riga spostata a pagina " + std::to_string(page_row >> 8));
+      file_.damaged(what_ + ": manca la riga spostata a pagina " + std::to_string(page_row >> 8));
   }
-  return true;
 }
 
 bool JetRows::load(std::uint64_t locator) {
@@ -184,7 +183,7 @@ bool JetRows::load(std::uint64_t locator) {
   if (scan_page_.bytes[0] != 0x01) return false;
   const std::size_t r = locator & 0xffff;
   if (r >= file_.row_count(scan_page_)) return false;
-  JetRow row = file_.row(scan_page_, r, what());
+  JetRow row = file_.row(scan_page_, r, what_);
   // The locator of a moved row names its new place, which is marked deleted.
   if (row.overflow || row.length == 0) return false;
   crack(row);
@@ -196,8 +195,7 @@ void JetRows::crack(const JetRow& row) {
   const std::size_t length = row.length;
   const std::size_t count_size = file_.jet3() ? 1 : 2;
   auto damaged = [&](const char* why) {
-    file_.damaged(what() + ": " + why + " nella riga a pagina " +
-                  std::to_string(row_page_->number));
+    file_.damaged(what_ + ": " + why + " nella riga a pagina " + std::to_string(row_page_->number));
   };
   if (length < count_size) damaged("riga vuota");
   const std::size_t columns = file_.jet3() ? p[0] : le16(p);
@@ -269,7 +267,7 @@ std::string_view JetRows::stored(std::size_t i) {
   }
   if (c.calculated && !v.empty()) {
     if (v.size() < kCalculatedValue)
-      file_.damaged(what() + ": valore calcolato troppo corto nella colonna " + c.name);
+      file_.damaged(what_ + ": valore calcolato troppo corto nella colonna " + c.name);
     const auto* b = reinterpret_cast<const unsigned char*>(v.data());
     v = v.substr(kCalculatedValue,
                  std::min<std::size_t>(le32(b + kCalculatedLength), v.size() - kCalculatedValue));
@@ -281,7 +279,7 @@ void JetRows::read_long_value(std::string_view ref) {
   long_bytes_.clear();
   if (ref.empty()) return;
   if (ref.size() < kLongReference)
-    file_.damaged(what() + ": riferimento a un valore lungo di " + std::to_string(ref.size()) +
+    file_.damaged(what_ + ": riferimento a un valore lungo di " + std::to_string(ref.size()) +
                   " byte");
   const auto* p = reinterpret_cast<const unsigned char*>(ref.data());
   const std::uint32_t head = le32(p);
@@ -289,9 +287,9 @@ void JetRows::read_long_value(std::string_view ref) {
   const unsigned kind = head >> 24;
   auto value_row = [&](std::uint32_t page_row) {
     file_.read(page_row >> 8, long_page_);
-    const JetRow r = file_.row(long_page_, page_row & 0xff, what() + ", valore lungo");
+    const JetRow r = file_.row(long_page_, page_row & 0xff, long_what_);
     if (r.deleted)
-      file_.damaged(what() + ": valore lungo cancellato a pagina " + std::to_string(page_row >> 8));
+      file_.damaged(what_ + ": valore lungo cancellato a pagina " + std::to_string(page_row >> 8));
     return std::string_view(reinterpret_cast<const char*>(long_page_.bytes.data()) + r.start,
                             r.length);
   };
@@ -304,14 +302,14 @@ void JetRows::read_long_value(std::string_view ref) {
     long_bytes_.assign(r.substr(0, std::min(total, r.size())));
     return;
   }
-  if (kind != 0) file_.damaged(what() + ": valore lungo di tipo " + std::to_string(kind));
+  if (kind != 0) file_.damaged(what_ + ": valore lungo di tipo " + std::to_string(kind));
   // A chain of rows, each naming the next before its part of the value.
   std::uint32_t page_row = le32(p + 4);
   for (std::uint32_t steps = 0; long_bytes_.size() < total; ++steps) {
     if (page_row == 0 || steps > file_.page_count())
-      file_.damaged(what() + ": valore lungo interrotto");
+      file_.damaged(what_ + ": valore lungo interrotto");
     const std::string_view r = value_row(page_row);
-    if (r.size() < 4) file_.damaged(what() + ": valore lungo interrotto");
+    if (r.size() < 4) file_.damaged(what_ + ": valore lungo interrotto");
     const auto* b = reinterpret_cast<const unsigned char*>(r.data());
     page_row = le32(b);
     long_bytes_.append(r.substr(4, std::min(r.size() - 4, total - long_bytes_.size())));
@@ -371,7 +369,7 @@ void JetRows::append_value(std::size_t i, std::string_view v, std::string& out) 
   // read as what they are not.
   const std::size_t size = jet_value_size(c.type);
   if (size != 0 && !c.calculated && v.size() != size)
-    file_.damaged(what() + ": valore di " + std::to_string(v.size()) + " byte nella colonna " +
+    file_.damaged(what_ + ": valore di " + std::to_string(v.size()) + " byte nella colonna " +
                   c.name + " di tipo " + std::to_string(c.type));
   switch (raw ? kJetBinary : c.type) {
     case kJetByte:

@@ -45,16 +45,17 @@ class JetRows {
 
  private:
   // Where a moved row now lies: `row` and `where` become its new place.
-  bool follow(JetRow& row, std::uint64_t& where);
+  void follow(JetRow& row, std::uint64_t& where);
   void crack(const JetRow& row);
   void append_value(std::size_t i, std::string_view v, std::string& out) const;
   // The stored bytes of column i: on the page, or a long value's own bytes.
   std::string_view stored(std::size_t i);
   void read_long_value(std::string_view reference);
-  std::string what() const;
 
   JetFile& file_;
   const JetTable& table_;
+  std::string what_;  // the table as errors name it
+  std::string long_what_;
   JetPage scan_page_;
   JetPage moved_page_;
   const JetPage* row_page_ = &scan_page_;  // the page of the current row
