@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "databases/database.h"
+#include "databases/script_dump.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "support/process.h"
@@ -26,18 +27,6 @@ namespace fs = std::filesystem;
 using Cell = std::optional<std::string>;
 using Rows = std::vector<std::vector<Cell>>;
 
-std::optional<fs::path> on_path(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return candidate;
-  }
-  return std::nullopt;
-}
-
 std::vector<fs::path> sample_files() {
   std::vector<fs::path> files;
   const fs::path root(MBC_SAMPLES_DIR);
@@ -46,59 +35,6 @@ std::vector<fs::path> sample_files() {
       if (e.path().extension() == ".mdb" || e.path().extension() == ".accdb")
         files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string unescape(const std::string& cell) {
-  std::string out;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] != '\\' || i + 1 == cell.size()) {
-      out += cell[i];
-      continue;
-    }
-    const char c = cell[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
-
-// mdb-reader's dump of many files: per file, per table, its rows (columns by name).
-struct ScriptTable {
-  std::vector<std::string> columns;
-  Rows rows;
-};
-struct ScriptFile {
-  std::string error;
-  std::map<std::string, ScriptTable> tables;
-};
-std::map<std::string, ScriptFile> parse_script(const std::string& text) {
-  std::map<std::string, ScriptFile> files;
-  ScriptFile* file = nullptr;
-  ScriptTable* table = nullptr;
-  std::stringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::stringstream parts(line);
-    std::string cell;
-    while (std::getline(parts, cell, '\t')) cells.push_back(cell);
-    if (!line.empty() && line.back() == '\t') cells.emplace_back();
-    if (cells.size() < 2) continue;
-    if (cells[0] == "F") {
-      file = &files[cells[1]];
-      table = nullptr;
-    } else if (cells[0] == "E" && file) {
-      file->error = unescape(cells[1]);
-    } else if (cells[0] == "T" && file) {
-      table = &file->tables[unescape(cells[1])];
-      for (std::size_t i = 2; i < cells.size(); ++i) table->columns.push_back(unescape(cells[i]));
-    } else if (cells[0] == "R" && table) {
-      std::vector<Cell> row;
-      for (std::size_t i = 1; i < cells.size(); ++i)
-        row.push_back(cells[i] == "\\N" ? Cell() : Cell(unescape(cells[i])));
-      table->rows.push_back(std::move(row));
-    }
-  }
   return files;
 }
 
@@ -230,8 +166,8 @@ TEST(CorpusOracles, EveryTableReadsAsBothOraclesReadIt) {
   if (!fs::is_directory(MBC_SAMPLES_DIR))
     GTEST_SKIP() << "the real Access files are not there: " << MBC_SAMPLES_DIR;
   const fs::path tools = fs::path(MBC_SOURCE_DIR) / "tests" / "tools";
-  const auto node = on_path("node");
-  const auto exporter = on_path("mdb-export");
+  const auto node = program_on_path("node");
+  const auto exporter = program_on_path("mdb-export");
   if (!node || !exporter || !fs::exists(tools / "node_modules" / "mdb-reader" / "package.json")) {
     if (std::getenv("CI") != nullptr)
       FAIL() << "node, tests/tools/node_modules/mdb-reader and mdb-export are required in CI";
@@ -243,7 +179,7 @@ TEST(CorpusOracles, EveryTableReadsAsBothOraclesReadIt) {
   for (const auto& f : files) args.push_back(f.string());
   const auto script = run_process(node->string(), args);
   ASSERT_EQ(script.status, 0) << script.err;
-  const auto by_script = parse_script(script.out);
+  const auto by_script = parse_script_dump(script.out);
 
   std::set<Difference> found;
   std::size_t tables = 0, rows_compared = 0;
