@@ -9,6 +9,7 @@
 #include "cli/dump_db.h"
 #include "databases/database.h"
 #include "databases/db_fixtures.h"
+#include "databases/jet_file.h"
 #include "foundation/errors.h"
 #include "support/process.h"
 
@@ -137,6 +138,19 @@ TEST(DamagedAccess, CutOnAPageBoundaryIsDamagedNotEmpty) {
 
 // dump-db, the support staff's first tool on a suspect file, names it as damaged and
 // fails; it prints no listing or rows of it.
+// What the system cannot read is an I/O error, not a damaged file: the pages of a folder
+// opened in place of a file cannot be read.
+TEST(DamagedAccess, UnreadablePagesAreAnIoError) {
+  ScratchDir dir;
+  try {
+    db::JetFile file(dir.path(), "CARTELLA");
+    FAIL() << "a folder read as an Access file";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), kErrDeviceIo) << e.description();
+    EXPECT_NE(e.detail().find("CARTELLA"), std::string::npos) << e.detail();
+  }
+}
+
 TEST(DamagedAccess, DumpDbNamesTheFileAndFails) {
   const SoundHistory history;
   ASSERT_NE(history.tdef, 0u);
