@@ -109,8 +109,12 @@ class JetBackend final : public Backend {
              std::string& out) override {
     const JetTable& t = table_def(table.name);
     out.clear();
-    JetRows rows(file_, t);
-    if (column < t.columns.size() && rows.load(locator)) rows.append_text(column, out);
+    // One reader per table for its long values: a run fetches one per employee.
+    if (!fetcher_ || fetched_table_ != &t) {
+      fetcher_ = std::make_unique<JetRows>(file_, t);
+      fetched_table_ = &t;
+    }
+    if (column < t.columns.size() && fetcher_->load(locator)) fetcher_->append_text(column, out);
   }
 
   void for_each_row(const TableInfo& table,
@@ -143,6 +147,8 @@ class JetBackend final : public Backend {
   void close() override {
     check_open();
     open_ = false;
+    fetcher_.reset();
+    fetched_table_ = nullptr;
     tables_.clear();
     catalogue_.clear();
   }
@@ -194,6 +200,8 @@ class JetBackend final : public Backend {
   JetFile file_;
   std::vector<JetCatalogueEntry> catalogue_;
   std::map<std::string, JetTable> tables_;
+  std::unique_ptr<JetRows> fetcher_;
+  const JetTable* fetched_table_ = nullptr;
 };
 
 }  // namespace
