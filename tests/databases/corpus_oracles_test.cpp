@@ -141,7 +141,8 @@ const std::set<Difference>& known_differences() {
         k.insert({"testIndexCodesV1997.mdb", t, oracle, "data"});
       for (const char* c : {"DateNormal", "DateNormalCalc"})
         k.insert({"extDateTestV2019.accdb", "Table1", oracle, c});
-      // Jet 3 bytes undefined in Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+      // Jet 3 bytes undefined in Windows-1252 (0x81, 0x8D, 0x8F, 0x90, 0x9D): the
+      // characters of the same number, as Windows converts them.
       for (const char* t : {"Table1", "Table1_desc", "Table14", "Table14_desc"})
         k.insert({"testIndexCodesV1997.mdb", t, oracle, "data"});
     }
