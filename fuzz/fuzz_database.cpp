@@ -1,7 +1,7 @@
 // The database readers on arbitrary file bytes: open (the header picks Access or
 // SQLite), list, describe, every row of every table, seeks and field reads on the key.
-// An Access file reaches libmdb only when the structure checks accept it, so a fault
-// inside libmdb here is a gap in those checks.
+// Access files go straight to the program's own reader, which checks every offset where
+// it reads it: a fault here is a gap in those checks.
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -24,12 +24,19 @@ for t in "${targets[@]}"; do
   scratch=$(mktemp -d)
   status=0
   corpus=("$PWD/fuzz/corpus/$t")
-  # The real Access files of the reader tests seed the Jet 3 and ACE formats too.
-  if [ "$t" = database ] && [ -d tests/data/access ]; then
-    corpus+=("$PWD/tests/data/access")
+  # The real Access files beside the project seed the Jet 3 and ACE formats too (those
+  # of up to 256 KB: the inputs' limit).
+  samples=../shared/samples/access
+  if [ "$t" = database ] && [ -d "$samples" ]; then
+    seeds=$(mktemp -d)
+    find "$samples" -maxdepth 2 -type f \( -name '*.mdb' -o -name '*.accdb' \) -size -257k \
+      -exec cp {} "$seeds" \;
+    corpus+=("$seeds")
   fi
   (cd build-fuzz && fuzz/fuzz_$t -max_total_time="$seconds" -max_len="${max_len[$t]}" \
     -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 "$scratch" "${corpus[@]}") || status=$?
   rm -rf "$scratch"
+  [ -z "${seeds:-}" ] || rm -rf "$seeds"
+  seeds=""
   [ $status -eq 0 ] || { echo "fuzz_$t: finding (input saved in build-fuzz/)"; exit $status; }
 done

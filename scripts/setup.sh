@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
-  mdbtools mdbtools-dev libglib2.0-dev
+  mdbtools
   libxlsxwriter-dev zlib1g-dev python3-openpyxl
   clang-format locales
   clang libclang-rt-dev

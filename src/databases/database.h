@@ -2,8 +2,8 @@
 // The small database access layer under the presence and history routines: open a
 // file, open a table on its index "CHIAVE", seek "=" on the key, read fields as text,
 // run the one filtered query the history store needs, close. Two backends sit
-// behind it, chosen by the file's own header: Access (Jet 3 / Jet 4 / ACE, read with
-// libmdb) and SQLite.
+// behind it, chosen by the file's own header: Access (Jet 3 / Jet 4 / ACE, read by the
+// program's own reader) and SQLite.
 //
 // Every text that crosses this interface is Windows-1252, as the rest of the
 // program. Text keys are compared without regard to case, as the Access engine

@@ -289,8 +289,8 @@ TEST_P(AccessLayer, DumpsEveryRowInStorageOrder) {
                       {"0101", "Capodanno"}, {"1225", "Natale"}, {"0815", "Ferragosto"}}));
 }
 
-// A row the engine has deleted stays on its page with a flag on its offset: it must
-// not be found or listed.
+// A row the engine has deleted stays on its page with two flags on its offset (0xC000, as
+// the engines write it): it must not be found or listed.
 TEST(AccessLayerJet, DeletedRowsAreLeftOut) {
   ScratchDir dir;
   const auto file = dir.path() / "VDPRES.MDB";
@@ -317,7 +317,7 @@ TEST(AccessLayerJet, DeletedRowsAreLeftOut) {
       if (row.find("0010000002") == std::string_view::npos ||
           row.find("20240301") == std::string_view::npos)
         continue;
-      bytes[slot + 1] = static_cast<char>(bytes[slot + 1] | 0x40);
+      bytes[slot + 1] = static_cast<char>(bytes[slot + 1] | 0xC0);
       flagged = true;
     }
   }

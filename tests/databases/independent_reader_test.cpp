@@ -11,65 +11,12 @@
 #include <sstream>
 
 #include "databases/db_fixtures.h"
+#include "databases/script_dump.h"
 
 namespace mbc::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> find_node() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "node";
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return candidate;
-  }
-  return std::nullopt;
-}
-
-std::string unescape(const std::string& cell) {
-  std::string out;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] != '\\' || i + 1 == cell.size()) {
-      out += cell[i];
-      continue;
-    }
-    const char c = cell[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
-
-struct Dumped {
-  std::vector<std::string> columns;
-  std::vector<FixtureRow> rows;
-};
-
-std::map<std::string, Dumped> parse(const std::string& text) {
-  std::map<std::string, Dumped> tables;
-  Dumped* current = nullptr;
-  std::stringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> cells;
-    std::stringstream parts(line);
-    std::string cell;
-    while (std::getline(parts, cell, '\t')) cells.push_back(cell);
-    if (line.back() == '\t') cells.emplace_back();
-    if (cells.size() >= 2 && cells[0] == "T") {
-      current = &tables[cells[1]];
-      for (std::size_t i = 2; i < cells.size(); ++i) current->columns.push_back(unescape(cells[i]));
-    } else if (!cells.empty() && cells[0] == "R" && current) {
-      FixtureRow row;
-      for (std::size_t i = 1; i < cells.size(); ++i)
-        row.push_back(cells[i] == "\\N" ? FixtureCell() : FixtureCell(unescape(cells[i])));
-      current->rows.push_back(row);
-    }
-  }
-  return tables;
-}
 
 // Fixtures that exercise what the writer can produce: every column type, NULLs,
 // compressed and plain Unicode text, memos inline, on one page and over several, dates
@@ -97,7 +44,7 @@ std::vector<std::vector<FixtureTable>> fixture_files() {
 
 TEST(IndependentReader, ReadsEveryWrittenAccessFixtureCellForCell) {
   const fs::path tools = fs::path(MBC_SOURCE_DIR) / "tests" / "tools";
-  const auto node = find_node();
+  const auto node = program_on_path("node");
   const bool have_reader = fs::exists(tools / "node_modules" / "mdb-reader" / "package.json");
   if (!node || !have_reader) {
     if (std::getenv("CI") != nullptr)
@@ -116,7 +63,8 @@ TEST(IndependentReader, ReadsEveryWrittenAccessFixtureCellForCell) {
                                 "\" > \"" + out.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(out, std::ios::binary);
-    const auto dumped = parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    const auto dumped =
+        parse_script_dump(std::string(std::istreambuf_iterator<char>(in), {}))[""].tables;
     ASSERT_EQ(dumped.size(), tables.size()) << file;
     for (const auto& t : tables) {
       SCOPED_TRACE(t.name);

@@ -1,7 +1,10 @@
 // The reader on Access files written by real engines (Jet 3, Jet 4, ACE), which
-// nobody here wrote (tests/data/access).
+// nobody here wrote: ../shared/samples/access beside the project.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 #include "databases/database.h"
 #include "foundation/cp1252.h"
@@ -17,7 +20,10 @@ fs::path sample(const char* name) {
 
 class SampleFiles : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(fs::is_directory(MBC_SAMPLES_DIR)) << MBC_SAMPLES_DIR; }
+  void SetUp() override {
+    if (!fs::is_directory(MBC_SAMPLES_DIR))
+      GTEST_SKIP() << "the real Access files are not there: " << MBC_SAMPLES_DIR;
+  }
 };
 
 std::vector<std::vector<std::string>> rows_of(db::Database& db, const char* table) {
@@ -73,6 +79,78 @@ TEST_F(SampleFiles, DescendingIndexAndRowCount) {
   ASSERT_EQ(t.indexes.size(), 1u);
   EXPECT_EQ(t.indexes[0].columns, (std::vector<std::string>{"CD_AGENTE"}));
   EXPECT_EQ(rows_of(*db, "Table1").size(), 512u);
+}
+
+std::vector<db::DumpRow> dumped(db::Database& db, const char* table) {
+  std::vector<db::DumpRow> rows;
+  db.dump_rows(table, [&](const db::DumpRow& r) { rows.push_back(r); });
+  return rows;
+}
+
+// What the two oracles of CorpusOracles do not read, or read wrongly: one cell each, as
+// the engine that wrote it means it.
+TEST_F(SampleFiles, CellsTheOraclesDoNotShow) {
+  struct Cell {
+    const char* file;
+    const char* table;
+    std::size_t row, column;
+    const char* text;
+  };
+  const Cell cells[] = {
+      // A calculated text behind the header the engine puts before it.
+      {"calcFieldTestV2010.accdb", "Table1", 0, 3, "Wayne, Bruce"},
+      // A calculated memo: the long value holds the header and the text.
+      {"calcFieldTestV2010.accdb", "Table1", 0, 9, "Wayne, Bruce=Wayne, Bruce"},
+      {"calcFieldTestV2010.accdb", "Table1", 0, 5, "12"},
+      // ACE 2019's extended date and its fraction of a second.
+      {"extDateTestV2019.accdb", "Table1", 0, 2, "2020-06-17 00:00:00"},
+      // A GUID with its four dashes.
+      {"testIndexCodesV1997.mdb", "Table13", 0, 1, "{8E39276A-BCA8-4AC4-891E-49911D8438DD}"},
+      // Multi-value and attachment columns: their raw bytes.
+      {"complexDataTestV2007.accdb", "Table1", 0, 4, "01000000"},
+      {"complexDataTestV2007.accdb", "Table1", 0, 5, "01000000"},
+  };
+  for (const auto& c : cells) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.table);
+    auto db = db::Database::open(fs::path(MBC_SAMPLES_DIR) / "corpus" / c.file);
+    const auto rows = dumped(*db, c.table);
+    ASSERT_LT(c.row, rows.size());
+    ASSERT_LT(c.column, rows[c.row].size());
+    EXPECT_EQ(rows[c.row][c.column].value_or("NULL"), c.text);
+  }
+}
+
+// Structures the engines write that the former structure checks refused: every table of
+// those files reads, with the rows the oracles count.
+TEST_F(SampleFiles, DeletedColumnsMovedRowsAndLaterSystemTables) {
+  const fs::path corpus = fs::path(MBC_SAMPLES_DIR) / "corpus";
+  {
+    // A row that grew was moved to another page: read once, from its new place.
+    auto db = db::Database::open(corpus / "overflowTestV2000.mdb");
+    const auto rows = dumped(*db, "Table1");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const db::DumpRow& r) { return r[0] == "row7col1"; }),
+              1);
+  }
+  {
+    // An index on a column after a deleted one names that column, not its neighbour.
+    auto db = db::Database::open(corpus / "delColTestV2000.mdb");
+    const db::TableInfo t = db->describe("Table1");
+    std::map<std::string, std::vector<std::string>> indexes;
+    for (const auto& i : t.indexes) indexes[i.name] = i.columns;
+    EXPECT_EQ(indexes["id2"], (std::vector<std::string>{"id2"}));
+  }
+  {
+    // ACE's MSysCompactError, and the unique flag of a Jet 4 index.
+    auto db = db::Database::open(corpus / "indexTestV2007.accdb");
+    EXPECT_NO_THROW(db->describe("MSysCompactError"));
+    auto nwind = db::Database::open(corpus / "nwind.mdb");
+    bool unique = false;
+    for (const auto& i : nwind->describe("Categories").indexes)
+      if (i.name == "CategoryName") unique = i.unique && !i.primary;
+    EXPECT_TRUE(unique);
+  }
 }
 
 }  // namespace
