@@ -4,6 +4,8 @@
 #include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
 #include "foundation/descriptors.h"
+#include "foundation/paths.h"
+#include "foundation/platform.h"
 #include "foundation/repository.h"
 #include "foundation/repository_dictionary.h"
 #include "foundation/runtime.h"
@@ -18,7 +20,11 @@ bool FormulaTable::open(Runtime& rt) {
   empty_ = false;
   bool with_folder = true;
   const std::string name = DAMMIFILE(rt, archive::kFormulas, with_folder);
-  if (!ESISTEFILE(rt, name)) return false;
+  // Something at the name that is no regular file (a folder, a FIFO) is not a missing
+  // archive: opening it stops the run with what it is.
+  if (!ESISTEFILE(rt, name) &&
+      platform::kind_of(find_existing(rt.resolve(name))) == platform::FileKind::kMissing)
+    return false;
   FAIOPEN(rt, archive::kFormulas);
   // Without a single formula every body would lose its items and the files would look
   // complete: as good as no archive.

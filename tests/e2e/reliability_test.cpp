@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,11 +37,15 @@ void write_file(const fs::path& p, const std::string& bytes) {
   out << bytes;
 }
 
-// Every file of a folder by name (links read through; a link to nothing reads empty).
+// Every file of a folder by name (links read through; a link to nothing reads empty; a
+// FIFO or a device is named, never opened, which would wait).
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    files[e.path().filename().string()] = read_file(e.path());
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::error_code ec;
+    files[e.path().filename().string()] =
+        fs::is_other(fs::status(e.path(), ec)) ? "(not a file)" : read_file(e.path());
+  }
   return files;
 }
 
@@ -423,6 +428,21 @@ std::vector<FaultCase> fault_cases() {
       .arrange = [](FaultRun& r) { write_file(r.inst->file_path(test::kFormulas), ""); },
       .status = 1,
       .err_has = {"Verdemar: L'archivio formule e' vuoto: nessun cedolino avrebbe le sue voci.\n"},
+      .check = [](FaultRun& r,
+                  const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
+  });
+
+  cases.push_back({
+      .name = "a FIFO where the formulas archive should be: named, never waited on",
+      .arrange =
+          [](FaultRun& r) {
+            const fs::path formulas = r.inst->file_path(test::kFormulas);
+            fs::remove(formulas);
+            ASSERT_EQ(::mkfifo(formulas.c_str(), 0600), 0);
+          },
+      .status = 1,
+      .err_has = {"VDFORMUL.DAT"},
+      .err_lacks = {"L'archivio formule non esiste."},
       .check = [](FaultRun& r,
                   const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
   });
