@@ -568,6 +568,19 @@ TEST_P(WorkbookTest, TitlesWidthsAndTheSummarysTotalAsAClerkSeesThem) {
   }
 }
 
+// Values that can mean one thing only are taken as that: the kind and the format in any
+// case, a month of one digit.
+TEST_P(WorkbookTest, LenientValuesAreTakenAsTheirOneReading) {
+  const auto r = run({"--kind", "Ditta", "--format", "XLSX", "--attendance", "9/2026"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("presenze 09/2026, tipo ditta\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(out_dir() / "RIEPD001112026.xlsx"));
+  EXPECT_FALSE(fs::exists(out_dir() / "RIEPD001112026.TXT"));
+  const auto columns = test::run_cli({"columns", "--kind", "REPARTO"});
+  EXPECT_EQ(columns.status, 0);
+  EXPECT_NE(columns.out.find("\nP;TIPO RIEPILOGO;"), std::string::npos);
+}
+
 // The map agrees with the title line the program writes: every column that has a title
 // there has the map's title at the map's place.
 TEST_P(WorkbookTest, MapTitlesAreThoseOfTheTitleLine) {
