@@ -320,7 +320,7 @@ void WorkbookWriter::put(lxw_worksheet* sheet, lxw_row_t row, int col, const Typ
 void WorkbookWriter::note_width(int col, std::size_t units) {
   const auto at = static_cast<std::size_t>(col);
   if (at >= longest_.size()) longest_.resize(at + 1, 0);
-  longest_[at] = std::max(longest_[at], units);
+  if (units > longest_[at]) longest_[at] = units;
 }
 
 void WorkbookWriter::set_widths() {
@@ -368,9 +368,10 @@ void WorkbookWriter::write_row(lxw_row_t row, const std::vector<std::string_view
   // group's total.
   const bool bold = spec_.summary && static_cast<long>(row) == text_rows_;
   auto cell = [&](int col, std::string_view field, CellType type) {
+    field = trailing_blanks_cut(field);
     const TypedCell c = typed_cell(field, type, spec_.decimal_comma);
     if (c.kind == TypedCell::Kind::kNone) return;
-    const std::size_t chars = shown_chars(c, trailing_blanks_cut(field));
+    const std::size_t chars = shown_chars(c, field);
     note_width(col, c.kind == TypedCell::Kind::kString ? text_units(chars) : chars);
     put(rows_, row, col, c, bold);
   };
@@ -504,6 +505,7 @@ WorkbookResult WorkbookWriter::write(const fs::path& text, const fs::path& out,
   last_column_ = std::min(last_column_, kLastColumn);
   worksheet_freeze_panes(rows_, 1, 0);
   write_titles(titles);
+  longest_.assign(titles_.size(), 0);
 
   in.clear();
   in.seekg(0);
