@@ -97,12 +97,8 @@ bool read_number(std::string_view s, bool decimal_comma, bool whole, double& val
     const std::size_t decimals_start = ++i;
     if (!whole) text += '.';
     // A whole number may come through the amount mask: its decimals are all zeros.
-    while (i < s.size() && (whole ? s[i] == '0' : is_digit(s[i])))
-      if (whole) {
-        ++i;
-      } else {
-        text += s[i++];
-      }
+    for (; i < s.size() && (whole ? s[i] == '0' : is_digit(s[i])); ++i)
+      if (!whole) text += s[i];
     if (i == decimals_start) return false;
   }
   if (i != s.size()) return false;
