@@ -124,14 +124,37 @@ struct Request {
   OutputFormat format = OutputFormat::kTxt;
 };
 
-// The index of --kind's value in kKinds; -1 for an unknown kind.
-int kind_of(const std::string& value) {
-  for (int k = 0; k < 4; ++k)
-    if (value == kKinds[k]) return k;
+std::string lower_case(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The index of `value` among `names`, whatever its case ("Ditta", "XLSX"); -1 when none.
+template <std::size_t N>
+int index_of(const std::string& value, const char* const (&names)[N]) {
+  const std::string lower = lower_case(value);
+  for (std::size_t k = 0; k < N; ++k)
+    if (lower == names[k]) return static_cast<int>(k);
   return -1;
 }
 
-constexpr const char* kKindError = "' (valori validi: individuale, ditta, sottoditta, reparto)";
+// "tipo sconosciuto: 'dita' (forse 'ditta'?) (valori validi: ...)".
+template <std::size_t N>
+std::string unknown_value(const char* what, const std::string& value,
+                          const char* const (&names)[N]) {
+  const std::vector<std::string> candidates(std::begin(names), std::end(names));
+  std::string out = std::string(what) + " sconosciuto: '" + value + "'";
+  if (const auto near = nearest(lower_case(value), candidates)) out += " (forse '" + *near + "'?)";
+  out += " (valori validi: ";
+  for (std::size_t k = 0; k < N; ++k) out += (k == 0 ? "" : ", ") + candidates[k];
+  return out + ")";
+}
+
+// The index of --kind's value in kKinds; -1 for an unknown kind.
+int kind_of(const std::string& value) {
+  return index_of(value, kKinds);
+}
 
 bool period_ok(const std::string& p) {
   if (p.size() != 7 || p[2] != '/') return false;
@@ -146,20 +169,20 @@ std::string read_request(const ParsedOptions& o, Request& req) {
   for (const char* name : {"--payslip", "--attendance"}) {
     const auto v = o.value(name);
     if (!v) continue;
-    if (!period_ok(*v))
+    const std::string period = padded_period(*v);
+    if (!period_ok(period))
       return std::string("valore non valido per ") + name + ": '" + *v +
              "' (scrivere MM/AAAA con il mese da 01 a 12, per esempio 11/2026)";
-    (std::string_view(name) == "--payslip" ? req.payslip : req.attendance) = *v;
+    (std::string_view(name) == "--payslip" ? req.payslip : req.attendance) = period;
   }
   if (const auto kind = o.value("--kind")) {
     req.kind = kind_of(*kind);
-    if (req.kind < 0) return "tipo sconosciuto: '" + *kind + kKindError;
+    if (req.kind < 0) return unknown_value("tipo", *kind, kKinds);
   }
   if (const auto format = o.value("--format")) {
-    const auto* end = std::end(kFormats);
-    const auto* at = std::find(std::begin(kFormats), end, *format);
-    if (at == end) return "formato sconosciuto: '" + *format + "' (valori validi: txt, xlsx, both)";
-    req.format = static_cast<OutputFormat>(at - std::begin(kFormats));
+    const int at = index_of(*format, kFormats);
+    if (at < 0) return unknown_value("formato", *format, kFormats);
+    req.format = static_cast<OutputFormat>(at);
   }
   req.extra_month = o.has("--extra-month");
   req.decimal_point = o.has("--decimal-point");
@@ -343,7 +366,7 @@ int run_columns(const Parsed& p, std::ostream& out, std::ostream& err) {
   int kind = 0;
   if (const auto k = p.command_options.value("--kind")) {
     kind = kind_of(*k);
-    if (kind < 0) return usage(err, "tipo sconosciuto: '" + *k + kKindError, "columns");
+    if (kind < 0) return usage(err, unknown_value("tipo", *k, kKinds), "columns");
   }
   if (p.command_options.has("--markdown")) {
     if (p.command_options.has("--kind"))

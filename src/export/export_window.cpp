@@ -17,6 +17,13 @@ constexpr const char* kKindCaptions[] = {"Individuale", "Ditta", "Sottoditta", "
 
 }  // namespace
 
+std::string padded_period(const std::string& text) {
+  if (text.size() == 6 && text[0] >= '1' && text[0] <= '9' && text[1] == '/' &&
+      digits_only(text.substr(2, 4)))
+    return "0" + text;
+  return text;
+}
+
 ExportWindow::ExportWindow(RunContext& ctx) : ctx_(ctx) {}
 
 ExportWindow::~ExportWindow() = default;
@@ -90,6 +97,8 @@ bool ExportWindow::save_payslips() {
   for (const auto& x : preview ? std::vector<DroppedEmployee>{} : ctx_.dropped)
     report.skipped.push_back({cp1252_to_utf8(x.entry.DescDipendente), cp1252_to_utf8(x.reason),
                               report_employee(x.entry)});
+  opts.txtmmaaced = padded_period(opts.txtmmaaced);
+  opts.txtmmaapres = padded_period(opts.txtmmaapres);
   if (!period_valid(opts.txtmmaaced, "del cedolino")) return false;
   auto yyyymm = [](const std::string& p) { return Val(Mid(p, 4, 4) + Mid(p, 1, 2)); };
   if (yyyymm(opts.txtmmaaced) < 201604) {

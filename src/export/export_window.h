@@ -17,6 +17,10 @@ namespace mbc {
 
 class ExportRun;
 
+// A period as typed, with a month of one digit made two ("2/2026" is "02/2026"), the
+// only reading that text has; any other text as it stands, for the checks to judge.
+std::string padded_period(const std::string& text);
+
 class ExportWindow {
  public:
   static constexpr const char* kCaption = "Creazione file Cedolino XLS";

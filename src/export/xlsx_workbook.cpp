@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -25,6 +26,10 @@ namespace fs = std::filesystem;
 constexpr int kLastColumn = 16383;
 constexpr int kLegendWidth = 22;  // characters of a description in the legend column
 constexpr int kLegendPerText = 5;
+constexpr const char* kSummaryNote =
+    "Riepilogo: ogni riga \u00E8 il totale progressivo del suo gruppo fino a quella riga; "
+    "l'ultima riga del gruppo, in grassetto, ne \u00E8 il totale. Sommare una colonna "
+    "d\u00E0 una cifra sbagliata.";
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -88,10 +93,12 @@ bool read_number(std::string_view s, bool decimal_comma, bool whole, double& val
   const std::size_t integer_start = i;
   while (i < s.size() && is_digit(s[i])) text += s[i++];
   if (i == integer_start) return false;
-  if (i < s.size() && s[i] == separator && !whole) {
-    text += '.';
+  if (i < s.size() && s[i] == separator) {
     const std::size_t decimals_start = ++i;
-    while (i < s.size() && is_digit(s[i])) text += s[i++];
+    if (!whole) text += '.';
+    // A whole number may come through the amount mask: its decimals are all zeros.
+    for (; i < s.size() && (whole ? s[i] == '0' : is_digit(s[i])); ++i)
+      if (!whole) text += s[i];
     if (i == decimals_start) return false;
   }
   if (i != s.size()) return false;
@@ -145,9 +152,45 @@ std::string_view sheet_error(lxw_error e) {
   return lxw_strerror(e);
 }
 
+// The characters a cell shows: an amount with its thousands separators, a whole number
+// without the decimals of zeros the text file gives it.
+std::size_t shown_chars(const TypedCell& c, std::string_view field) {
+  if (c.kind != TypedCell::Kind::kNumber) return field.size();
+  switch (c.format) {
+    case CellType::kDate:
+      return 10;
+    case CellType::kMonth:
+      return 7;
+    case CellType::kInteger:
+    case CellType::kAmount2:
+    case CellType::kAmount4:
+    case CellType::kAmount5: {
+      const std::size_t sign = field[0] == '-' ? 1 : 0;
+      const std::size_t start = field[0] == '-' || field[0] == '+' ? 1 : 0;
+      std::size_t digits = 0;
+      while (start + digits < field.size() && is_digit(field[start + digits])) ++digits;
+      if (c.format == CellType::kInteger) return sign + digits;
+      return sign + digits + (digits - 1) / 3 + (field.size() - start - digits);
+    }
+    default:
+      return field.size();
+  }
+}
+
+// Text is wider than figures: capitals take more room than digits.
+std::size_t text_units(std::size_t chars) {
+  return (chars * 23 + 19) / 20;
+}
+
+std::size_t utf8_chars(std::string_view s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 // The writer of one workbook. Rows go out in order (constant-memory mode keeps one row
 // at a time), so the titles, which must come first, need the longest body of the file:
-// the text file is read twice.
+// the text file is read twice. The columns' widths, which the sheet keeps apart from its
+// rows, are measured while the rows are written.
 class WorkbookWriter {
  public:
   explicit WorkbookWriter(const WorkbookSpec& spec) : spec_(spec), map_(column_map(spec.summary)) {
@@ -165,7 +208,9 @@ class WorkbookWriter {
   bool open(const fs::path& out, const fs::path& temp_folder, WorkbookResult& r);
   void make_formats();
   lxw_format* format_of(CellType t) const { return formats_[static_cast<std::size_t>(t)]; }
-  void put(lxw_worksheet* sheet, lxw_row_t row, int col, const TypedCell& cell);
+  void put(lxw_worksheet* sheet, lxw_row_t row, int col, const TypedCell& cell, bool bold = false);
+  void note_width(int col, std::size_t units);
+  void set_widths();
   void put_text(lxw_worksheet* sheet, lxw_row_t row, int col, std::string_view text,
                 lxw_format* format = nullptr);
   void write_titles(const std::vector<std::string_view>& titles);
@@ -174,7 +219,6 @@ class WorkbookWriter {
   void write_row_as_text(lxw_row_t row, const std::vector<std::string_view>& fields);
   void write_legend();
   void write_columns(const std::vector<std::string_view>& titles);
-  std::string unique(std::string title);
 
   const WorkbookSpec& spec_;
   const ColumnMap& map_;
@@ -186,8 +230,11 @@ class WorkbookWriter {
   lxw_worksheet* legend_ = nullptr;
   lxw_worksheet* columns_ = nullptr;
   std::vector<lxw_format*> formats_;
+  std::vector<lxw_format*> bold_formats_;  // the same, bold: a summary's group total
   lxw_format* bold_ = nullptr;
-  std::set<std::string> titles_used_;
+  long text_rows_ = 0;                // employee rows of the text file
+  std::vector<std::string> titles_;   // over every column of the sheet, UTF-8
+  std::vector<std::size_t> longest_;  // per column, the widest value's units
   // The justifications met, by the value of their code, as the legend orders them.
   std::map<std::pair<double, std::string>, std::string> legend_codes_;
   std::string scratch_;
@@ -216,14 +263,15 @@ bool WorkbookWriter::open(const fs::path& out, const fs::path& temp_folder, Work
 
 void WorkbookWriter::make_formats() {
   formats_.assign(static_cast<std::size_t>(CellType::kDurationOrText) + 1, nullptr);
+  bold_formats_.assign(formats_.size(), nullptr);
   const std::pair<CellType, const char*> number_formats[] = {
       {CellType::kCode, "@"},
       {CellType::kDate, "dd/mm/yyyy"},
       {CellType::kMonth, "mm/yyyy"},
       {CellType::kInteger, "0"},
-      {CellType::kAmount2, "0.00"},
-      {CellType::kAmount4, "0.0000"},
-      {CellType::kAmount5, "0.00000"},
+      {CellType::kAmount2, "#,##0.00"},
+      {CellType::kAmount4, "#,##0.0000"},
+      {CellType::kAmount5, "#,##0.00000"},
       {CellType::kDuration, "[h]:mm"},
       {CellType::kDurationOrText, "[h]:mm"},
   };
@@ -231,34 +279,53 @@ void WorkbookWriter::make_formats() {
     lxw_format* f = workbook_add_format(book_);
     format_set_num_format(f, mask);
     formats_[static_cast<std::size_t>(type)] = f;
+    lxw_format* b = workbook_add_format(book_);
+    format_set_num_format(b, mask);
+    format_set_bold(b);
+    bold_formats_[static_cast<std::size_t>(type)] = b;
   }
   bold_ = workbook_add_format(book_);
   format_set_bold(bold_);
+  for (lxw_format*& b : bold_formats_)
+    if (b == nullptr) b = bold_;
 }
 
 void WorkbookWriter::put_text(lxw_worksheet* sheet, lxw_row_t row, int col, std::string_view text,
                               lxw_format* format) {
+  text = trailing_blanks_cut(text);
   if (text.empty() || col > kLastColumn) return;
+  if (sheet == rows_) note_width(col, text_units(text.size()));
   scratch_ = cp1252_to_utf8(text);
   worksheet_write_string(sheet, row, static_cast<lxw_col_t>(col), scratch_.c_str(), format);
 }
 
-void WorkbookWriter::put(lxw_worksheet* sheet, lxw_row_t row, int col, const TypedCell& cell) {
+void WorkbookWriter::put(lxw_worksheet* sheet, lxw_row_t row, int col, const TypedCell& cell,
+                         bool bold) {
   if (col > kLastColumn) return;
   const auto c = static_cast<lxw_col_t>(col);
+  const std::vector<lxw_format*>& formats = bold ? bold_formats_ : formats_;
   if (cell.kind == TypedCell::Kind::kNumber) {
-    worksheet_write_number(sheet, row, c, cell.number, format_of(cell.format));
+    worksheet_write_number(sheet, row, c, cell.number,
+                           formats[static_cast<std::size_t>(cell.format)]);
   } else if (cell.kind == TypedCell::Kind::kString) {
     worksheet_write_string(sheet, row, c, cell.text.c_str(),
-                           cell.format == CellType::kCode ? format_of(CellType::kCode) : nullptr);
+                           formats[static_cast<std::size_t>(cell.format)]);
   }
 }
 
-std::string WorkbookWriter::unique(std::string title) {
-  if (titles_used_.insert(title).second) return title;
-  for (int n = 2;; ++n) {
-    std::string other = title + " (" + std::to_string(n) + ")";
-    if (titles_used_.insert(other).second) return other;
+void WorkbookWriter::note_width(int col, std::size_t units) {
+  const auto at = static_cast<std::size_t>(col);
+  if (at >= longest_.size()) longest_.resize(at + 1, 0);
+  if (units > longest_[at]) longest_[at] = units;
+}
+
+void WorkbookWriter::set_widths() {
+  const std::size_t columns = std::max(longest_.size(), titles_.size());
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::size_t title = c < titles_.size() ? utf8_chars(titles_[c]) : 0;
+    const std::size_t value = c < longest_.size() ? longest_[c] : 0;
+    worksheet_set_column(rows_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                         column_width(title, value), nullptr);
   }
 }
 
@@ -271,14 +338,6 @@ std::string_view title_at(const std::vector<std::string_view>& titles, int posit
   return t;
 }
 
-std::string workbook_title_of(const ColumnEntry& e, const std::vector<std::string_view>& titles) {
-  if (e.title_from_data) {
-    const std::string_view shown = title_at(titles, e.title_position);
-    if (!shown.empty() && shown != Trim(e.txt_title)) return cp1252_to_utf8(shown);
-  }
-  return e.workbook_title;
-}
-
 // "VOCE 1" as "VOCE 301".
 std::string body_title(const ColumnEntry& first_group, long line) {
   const std::string& t = first_group.workbook_title;
@@ -286,24 +345,32 @@ std::string body_title(const ColumnEntry& first_group, long line) {
 }
 
 void WorkbookWriter::write_titles(const std::vector<std::string_view>& titles) {
-  for (const ColumnEntry& e : map_.columns) {
-    if (e.workbook_column < 0) continue;
-    const std::string t = unique(workbook_title_of(e, titles));
-    worksheet_write_string(rows_, 0, static_cast<lxw_col_t>(e.workbook_column), t.c_str(), bold_);
-  }
+  titles_ = workbook_titles(map_, titles);
   for (long line = kRigheCorpo + 1; line <= longest_body_; ++line)
     for (std::size_t k = 0; k < body_fields_.size(); ++k) {
       const long col =
           map_.workbook_columns + (line - kRigheCorpo - 1) * kCampiRigaCorpo + static_cast<long>(k);
       if (col > kLastColumn) break;
-      worksheet_write_string(rows_, 0, static_cast<lxw_col_t>(col),
-                             body_title(*body_fields_[k], line).c_str(), bold_);
+      titles_.push_back(body_title(*body_fields_[k], line));
     }
+  for (std::size_t c = 0; c < titles_.size(); ++c)
+    worksheet_write_string(rows_, 0, static_cast<lxw_col_t>(c), titles_[c].c_str(), bold_);
 }
 
 void WorkbookWriter::write_row(lxw_row_t row, const std::vector<std::string_view>& fields,
                                long lines, WorkbookResult& r) {
   const long shift = kCampiRigaCorpo * std::max(0L, lines - kRigheCorpo);
+  // A summary file holds one group, each row its running total: the last row is the
+  // group's total.
+  const bool bold = spec_.summary && static_cast<long>(row) == text_rows_;
+  auto cell = [&](int col, std::string_view field, CellType type) {
+    field = trailing_blanks_cut(field);
+    const TypedCell c = typed_cell(field, type, spec_.decimal_comma);
+    if (c.kind == TypedCell::Kind::kNone) return;
+    const std::size_t chars = shown_chars(c, field);
+    note_width(col, c.kind == TypedCell::Kind::kString ? text_units(chars) : chars);
+    put(rows_, row, col, c, bold);
+  };
   for (const ColumnEntry& e : map_.columns) {
     if (e.workbook_column < 0) continue;
     const bool after_body = e.section != RowSection::kHeader && e.section != RowSection::kCount &&
@@ -311,7 +378,7 @@ void WorkbookWriter::write_row(lxw_row_t row, const std::vector<std::string_view
     const std::size_t at = static_cast<std::size_t>(e.position - 1 + (after_body ? shift : 0));
     const std::string_view field = column_part(fields[at], e.part);
     if (field.empty()) continue;
-    put(rows_, row, e.workbook_column, typed_cell(field, e.type, spec_.decimal_comma));
+    cell(e.workbook_column, field, e.type);
     if (e.section == RowSection::kLegend)
       for (auto& [code, description] : legend_entries(field)) {
         double value = 0;
@@ -329,8 +396,7 @@ void WorkbookWriter::write_row(lxw_row_t row, const std::vector<std::string_view
       }
       const auto at =
           static_cast<std::size_t>(body_fields_[k]->position - 1 + (line - 1) * kCampiRigaCorpo);
-      put(rows_, row, static_cast<int>(col),
-          typed_cell(fields[at], body_fields_[k]->type, spec_.decimal_comma));
+      cell(static_cast<int>(col), fields[at], body_fields_[k]->type);
     }
   }
 }
@@ -351,6 +417,9 @@ void WorkbookWriter::write_legend() {
     put_text(legend_, row, 1, description);
     ++row;
   }
+  if (!spec_.summary) return;
+  worksheet_set_column(legend_, 0, 0, 12, nullptr);
+  worksheet_write_string(legend_, row + 1, 0, kSummaryNote, bold_);
 }
 
 void WorkbookWriter::write_columns(const std::vector<std::string_view>& titles) {
@@ -376,10 +445,10 @@ void WorkbookWriter::write_columns(const std::vector<std::string_view>& titles) 
     worksheet_write_string(columns_, row, 6, source.c_str(), nullptr);
     ++row;
   };
-  titles_used_.clear();
   for (const ColumnEntry& e : map_.columns) {
     const std::string col = e.workbook_column < 0 ? "-" : column_letters(e.workbook_column);
-    const std::string title = e.workbook_column < 0 ? "" : unique(workbook_title_of(e, titles));
+    const std::string title =
+        e.workbook_column < 0 ? "" : titles_[static_cast<std::size_t>(e.workbook_column)];
     std::string_view shown;
     if (e.title_position > 0 && e.title_position <= static_cast<int>(titles.size()))
       shown = titles[static_cast<std::size_t>(e.title_position - 1)];
@@ -417,6 +486,7 @@ WorkbookResult WorkbookWriter::write(const fs::path& text, const fs::path& out,
   while (next_line(in, line)) {
     split_fields(line, fields);
     longest_body_ = std::max(longest_body_, body_lines_of(fields, map_));
+    ++text_rows_;
   }
   if (in.bad()) {
     r.why = "il file di testo non si legge";
@@ -430,13 +500,8 @@ WorkbookResult WorkbookWriter::write(const fs::path& text, const fs::path& out,
                  static_cast<int>(std::max(0L, longest_body_ - kRigheCorpo) * kCampiRigaCorpo);
   last_column_ = std::min(last_column_, kLastColumn);
   worksheet_freeze_panes(rows_, 1, 0);
-  for (const ColumnEntry& e : map_.columns) {
-    if (e.workbook_column < 0) continue;
-    if (e.type == CellType::kDate || e.type == CellType::kMonth)
-      worksheet_set_column(rows_, static_cast<lxw_col_t>(e.workbook_column),
-                           static_cast<lxw_col_t>(e.workbook_column), 11, nullptr);
-  }
   write_titles(titles);
+  longest_.assign(titles_.size(), 0);
 
   in.clear();
   in.seekg(0);
@@ -459,6 +524,7 @@ WorkbookResult WorkbookWriter::write(const fs::path& text, const fs::path& out,
   }
   r.rows = static_cast<long>(row);
   worksheet_autofilter(rows_, 0, 0, row, static_cast<lxw_col_t>(last_column_));
+  set_widths();
   write_legend();
   write_columns(titles);
 
@@ -477,6 +543,11 @@ WorkbookResult WorkbookWriter::write(const fs::path& text, const fs::path& out,
 
 }  // namespace
 
+std::string_view trailing_blanks_cut(std::string_view field) {
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
+}
+
 std::string_view column_part(std::string_view field, ColumnPart part) {
   if (part == ColumnPart::kWhole) return field;
   const std::size_t blank = field.find(' ');
@@ -486,6 +557,7 @@ std::string_view column_part(std::string_view field, ColumnPart part) {
 
 TypedCell typed_cell(std::string_view field, CellType type, bool decimal_comma) {
   TypedCell c;
+  field = trailing_blanks_cut(field);
   if (field.empty() || type == CellType::kEmpty) return c;
   double v = 0;
   bool number = false;
@@ -543,6 +615,35 @@ std::vector<std::pair<std::string, std::string>> legend_entries(std::string_view
     if (pos < text.size() && text[pos] == ' ') ++pos;
   }
   return out;
+}
+
+std::vector<std::string> workbook_titles(const ColumnMap& map,
+                                         const std::vector<std::string_view>& title_line) {
+  std::vector<std::string> out(static_cast<std::size_t>(map.workbook_columns));
+  // Every column's own title is kept for it, so that a label never takes another's.
+  std::set<std::string> taken;
+  for (const ColumnEntry& e : map.columns)
+    if (e.workbook_column >= 0) taken.insert(e.workbook_title);
+  for (const ColumnEntry& e : map.columns) {
+    if (e.workbook_column < 0) continue;
+    std::string title = e.workbook_title;
+    if (e.title_from_data) {
+      const std::string_view shown = title_at(title_line, e.title_position);
+      if (!shown.empty() && shown != Trim(e.txt_title)) {
+        std::string label = cp1252_to_utf8(shown);
+        if (label == e.workbook_title || taken.insert(label).second) title = std::move(label);
+      }
+    }
+    out[static_cast<std::size_t>(e.workbook_column)] = std::move(title);
+  }
+  return out;
+}
+
+double column_width(std::size_t title_chars, std::size_t value_units) {
+  // The title is bold capitals and shares its cell with the filter's button.
+  const double title = std::ceil(static_cast<double>(title_chars) * 1.2) + 3;
+  const double value = static_cast<double>(value_units) + 2;
+  return std::clamp(std::max(title, value), kNarrowest, kWidest);
 }
 
 WorkbookResult write_workbook(const fs::path& text, const fs::path& workbook,

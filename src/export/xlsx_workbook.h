@@ -55,6 +55,22 @@ struct TypedCell {
 // its type is its text. `decimal_comma`: the file's decimal separator is ",".
 TypedCell typed_cell(std::string_view field, CellType type, bool decimal_comma);
 
+// The field without the blanks that pad it on the right: the workbook's texts have none.
+std::string_view trailing_blanks_cut(std::string_view field);
+
+// The title over every workbook column of `map` (by its index), given the text file's
+// title line. A column titled by a label of the file (a pay element's, a fund's) takes
+// the label, unless the file has none for it or the label is another column's title:
+// then, as every other column, the map's title, which says what it holds.
+std::vector<std::string> workbook_titles(const ColumnMap& map,
+                                         const std::vector<std::string_view>& title_line);
+
+// The width of a sheet's column, in characters, fitted to its title and to its widest
+// value (in the units of a digit), within kNarrowest and kWidest.
+constexpr double kNarrowest = 8;
+constexpr double kWidest = 40;
+double column_width(std::size_t title_chars, std::size_t value_units);
+
 // The part of a field that a split column takes: before its first blank, or after it.
 std::string_view column_part(std::string_view field, ColumnPart part);
 

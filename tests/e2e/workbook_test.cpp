@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct Book {
   std::vector<std::string> sheets;
   std::map<std::string, std::string> freeze, filter;
   std::map<std::string, std::map<std::pair<int, int>, Cell>> cells;  // sheet, (row, col)
+  std::map<std::string, std::set<std::pair<int, int>>> bold;         // sheet, (row, col)
+  std::map<std::string, std::map<int, double>> widths;               // sheet, col
 
   const Cell* at(const std::string& sheet, int row, int col) const {
     const auto s = cells.find(sheet);
@@ -88,6 +91,8 @@ Book read_book(const fs::path& file) {
     if (f[0] == "filter") b.filter[f[1]] = f[2];
     if (f[0] == "cell" && f.size() == 7)
       b.cells[f[1]][{std::stoi(f[2]), std::stoi(f[3])}] = {f[4], f[5], f[6]};
+    if (f[0] == "bold" && f.size() == 4) b.bold[f[1]].insert({std::stoi(f[2]), std::stoi(f[3])});
+    if (f[0] == "width" && f.size() == 4) b.widths[f[1]][std::stoi(f[2])] = std::stod(f[3]);
   }
   return b;
 }
@@ -98,7 +103,9 @@ std::string show(const Cell* c) {
 
 // What the cell of a field must be, worked out here from the text independently of the
 // program's own conversion: "" when it matches, otherwise what is wrong.
-std::string mismatch(const std::string& field, CellType type, const Cell* c) {
+std::string mismatch(std::string field, CellType type, const Cell* c) {
+  // The workbook's texts have no padding blanks on the right.
+  while (!field.empty() && field.back() == ' ') field.pop_back();
   if (field.empty()) return c == nullptr ? "" : "cella per un campo vuoto: " + show(c);
   if (c == nullptr) return "nessuna cella per '" + field + "'";
   const std::string text = cp1252_to_utf8(field);
@@ -146,7 +153,7 @@ std::string mismatch(const std::string& field, CellType type, const Cell* c) {
       std::string point = field;
       std::replace(point.begin(), point.end(), ',', '.');
       if (point.find_first_not_of("-0123456789.") != std::string::npos) return as_text();
-      const char* formats[] = {"0", "0.00", "0.0000", "0.00000", "General"};
+      const char* formats[] = {"0", "#,##0.00", "#,##0.0000", "#,##0.00000", "General"};
       const CellType types[] = {CellType::kInteger, CellType::kAmount2, CellType::kAmount4,
                                 CellType::kAmount5, CellType::kNumber};
       const auto i = static_cast<std::size_t>(std::find(std::begin(types), std::end(types), type) -
@@ -154,7 +161,14 @@ std::string mismatch(const std::string& field, CellType type, const Cell* c) {
       if (c->kind != "n" || c->format != formats[i]) return "atteso un numero: " + show(c);
       // The value written back with the decimals the text file shows gives its text.
       const std::size_t dot = point.find('.');
-      const int decimals = dot == std::string::npos ? 0 : static_cast<int>(point.size() - dot - 1);
+      const int decimals = dot == std::string::npos || type == CellType::kInteger
+                               ? 0
+                               : static_cast<int>(point.size() - dot - 1);
+      // A whole number may show decimals of zeros in the text file.
+      if (type == CellType::kInteger && dot != std::string::npos) {
+        if (point.find_first_not_of('0', dot + 1) != std::string::npos) return as_text();
+        point.erase(dot);
+      }
       char again[64];
       std::snprintf(again, sizeof again, "%.*f", decimals, std::stod(c->value));
       std::string back = again;
@@ -312,23 +326,23 @@ TEST_P(WorkbookTest, EveryKindOfColumnKeepsItsTypeAndValue) {
       {"DATA ASSUNZIONE", "d", "dd/mm/yyyy", "2006-03-01"},    // DDMMYYYY
       {"PERIODO", "d", "mm/yyyy", "2026-11-01"},               // MM/YYYY
       {"DATA ELABORAZIONE", "d", "dd/mm/yyyy", "2025-12-12"},  // DD/MM/YYYY
-      {"MINIMO TABELLARE", "n", "0.0000", "1651.12"},
-      {"CONTINGENZA", "n", "0.00000", "528.2"},
+      {"MINIMO TABELLARE", "n", "#,##0.0000", "1651.12"},
+      {"CONTINGENZA", "n", "#,##0.00000", "528.2"},
       {"NUMERO VOCI", "n", "0", "21"},
       {"VOCE 2", "s", "General", "001 PAGA BASE"},
-      {"QUANTITA 2", "n", "0.00", "168.0"},
-      {"BASE 2", "n", "0.00000", "10.5"},
-      {"COMPETENZE 2", "n", "0.00", "1764.0"},
-      {"BASE 12", "n", "0.00000", "0.0919"},
-      {"TRATTENUTE 12", "n", "0.00", "193.08"},
+      {"QUANTITA 2", "n", "#,##0.00", "168.0"},
+      {"BASE 2", "n", "#,##0.00000", "10.5"},
+      {"COMPETENZE 2", "n", "#,##0.00", "1764.0"},
+      {"BASE 12", "n", "#,##0.00000", "0.0919"},
+      {"TRATTENUTE 12", "n", "#,##0.00", "193.08"},
       {"VOCE 17", "s", "General", "*** TFR.NETTO MESE"},
-      {"FERIE QUOTA MENSILE", "n", "0.00", "2.17"},
-      {"ACCANTON. TFR", "n", "0.00", "2110.5"},
-      {"NETTO", "n", "0.00", "1535.27"},
+      {"FERIE QUOTA MENSILE", "n", "#,##0.00", "2.17"},
+      {"ACCANTON. TFR", "n", "#,##0.00", "2110.5"},
+      {"NETTO", "n", "#,##0.00", "1535.27"},
       {"ARROT.MESE", "s", "General", "0,00+0,00"},  // an expression, kept whole
-      {"CONG. IMPONIBILE FISCALE", "n", "0.00", "0"},
-      {"ALTRO IMPONIBILE FISCALE", "n", "0.00", "0"},
-      {"NETTO MIGLIAIA", "n", "0.00", "1"},
+      {"CONG. IMPONIBILE FISCALE", "n", "#,##0.00", "0"},
+      {"ALTRO IMPONIBILE FISCALE", "n", "#,##0.00", "0"},
+      {"NETTO MIGLIAIA", "n", "0", "1"},
       {"GG TIMBRATURA 1", "s", "General", "01 Do"},
       {"ORE PRESENZA 1", "s", "General", "F"},     // a holiday: the status letter
       {"ORE PRESENZA 2", "t", "[h]:mm", "480.0"},  // 08:00
@@ -355,7 +369,7 @@ TEST_P(WorkbookTest, EveryKindOfColumnKeepsItsTypeAndValue) {
                     {"E", "COMUNE DITTA", "s", "General", "SESTO SAN GIOVANNI"},
                     {"F", "POSIZIONE INAIL V.TARIF.", "s", "@", "12345678/90  0722"},
                     {"G", "DITTA SOTTOD. COD.DIP.", "s", "@", "001 002 0001"},
-                    {"H", "COGNOME E NOME", "s", "General", "ROSSI MARIO "},
+                    {"H", "COGNOME E NOME", "s", "General", "ROSSI MARIO"},  // no padding
                     {"I", "CODICE FISCALE DIPENDENTE", "s", "@", "ROSXYZ80A01F205B"},
                     {"P", "DATA ASSUNZIONE", "d", "dd/mm/yyyy", "2006-03-01"},
                     {"Q", "DATA CESSAZIONE", "", "", ""},
@@ -365,47 +379,47 @@ TEST_P(WorkbookTest, EveryKindOfColumnKeepsItsTypeAndValue) {
                     {"U", "DATA ELABORAZIONE", "d", "dd/mm/yyyy", "2025-12-12"},
                     {"V", "DATA SCATTI", "", "", ""},
                     {"W", "N.SC.MAT.", "", "", ""},
-                    {"Z", "PAGA ORARIA", "n", "0.00000", "0"},
-                    {"AA", "MINIMO TABELLARE", "n", "0.0000", "1651.12"},
-                    {"AB", "CONTINGENZA", "n", "0.00000", "528.2"},
-                    {"AC", "SCATTI", "n", "0.00000", "0"},
-                    {"AN", "TOTALE", "n", "0.00000", "2179.32"},
+                    {"Z", "PAGA ORARIA", "n", "#,##0.00000", "0"},
+                    {"AA", "MINIMO TABELLARE", "n", "#,##0.0000", "1651.12"},
+                    {"AB", "CONTINGENZA", "n", "#,##0.00000", "528.2"},
+                    {"AC", "SCATTI", "n", "#,##0.00000", "0"},
+                    {"AN", "TOTALE", "n", "#,##0.00000", "2179.32"},
                     {"AO", "NUMERO VOCI", "n", "0", "21"},
                     {"AP", "VOCE 1", "s", "General", "Qualifica:IMPIEGATO 3 LIVELLO"},
                     {"AU", "TRATTENUTE 1", "", "", ""},
                     {"AV", "VOCE 2", "s", "General", "001 PAGA BASE"},
                     {"AW", "IMPORTO 2", "", "", ""},
-                    {"AX", "QUANTITA 2", "n", "0.00", "168"},
-                    {"AY", "BASE 2", "n", "0.00000", "10.5"},
-                    {"AZ", "COMPETENZE 2", "n", "0.00", "1764"},
+                    {"AX", "QUANTITA 2", "n", "#,##0.00", "168"},
+                    {"AY", "BASE 2", "n", "#,##0.00000", "10.5"},
+                    {"AZ", "COMPETENZE 2", "n", "#,##0.00", "1764"},
                     {"BB", "VOCE 3", "s", "General", "002 CONTINGENZA"},
-                    {"BE", "BASE 3", "n", "0.00000", "3.1"},
-                    {"BF", "COMPETENZE 3", "n", "0.00", "520.8"},
+                    {"BE", "BASE 3", "n", "#,##0.00000", "3.1"},
+                    {"BF", "COMPETENZE 3", "n", "#,##0.00", "520.8"},
                     {"BRU", "TRATTENUTE 300", "", "", ""},
-                    {"BRV", "FERIE QUOTA MENSILE", "n", "0.00", "2.17"},
-                    {"BRW", "RID.OR. QUOTA MENSILE", "n", "0.00", "1.5"},
-                    {"BRX", "FERIE QUOTA MATURATA", "n", "0.00", "0"},
-                    {"BSB", "A.N.F.", "n", "0.00", "0"},
-                    {"BSC", "ACCANTON. TFR", "n", "0.00", "2110.5"},
-                    {"BSD", "IMPONIBILE TFR", "n", "0.00", "2010"},
-                    {"BSE", "IMP.INAIL", "n", "0.00", "0"},
+                    {"BRV", "FERIE QUOTA MENSILE", "n", "#,##0.00", "2.17"},
+                    {"BRW", "RID.OR. QUOTA MENSILE", "n", "#,##0.00", "1.5"},
+                    {"BRX", "FERIE QUOTA MATURATA", "n", "#,##0.00", "0"},
+                    {"BSB", "A.N.F.", "n", "#,##0.00", "0"},
+                    {"BSC", "ACCANTON. TFR", "n", "#,##0.00", "2110.5"},
+                    {"BSD", "IMPONIBILE TFR", "n", "#,##0.00", "2010"},
+                    {"BSE", "IMP.INAIL", "n", "#,##0.00", "0"},
                     {"BSK", "GG MINIM.", "n", "0", "0"},
                     {"BSL", "SETT.INPS", "n", "General", "0"},
-                    {"BSM", "IMPONIBILE FAP", "n", "0.00", "2101"},
-                    {"BSN", "RIT. FAP", "n", "0.00", "0"},
-                    {"BTE", "ALTRO IMPONIBILE FISCALE", "n", "0.00", "0"},
+                    {"BSM", "IMPONIBILE FAP", "n", "#,##0.00", "2101"},
+                    {"BSN", "RIT. FAP", "n", "#,##0.00", "0"},
+                    {"BTE", "ALTRO IMPONIBILE FISCALE", "n", "#,##0.00", "0"},
                     {"BTF", "CONG. RIDUZIONI", "n", "General", "0"},
-                    {"BTP", "TOT.COMPETENZE", "n", "0.00", "0"},
+                    {"BTP", "TOT.COMPETENZE", "n", "#,##0.00", "0"},
                     {"BTQ", "ARROT.MESE", "s", "General", "0,00+0,00"},
-                    {"BTR", "NETTO", "n", "0.00", "1535.27"},
+                    {"BTR", "NETTO", "n", "#,##0.00", "1535.27"},
                     {"BTS", "STUDIO", "s", "General", "STUDIO PAGHE ROSSI & BIANCHI"},
-                    {"BTT", "DETRAZIONE LAV.DIP.", "n", "0.00", "0"},
-                    {"BTY", "DETR.ASC.", "n", "0.00", "0"},
-                    {"BTZ", "NETTO MIGLIAIA", "n", "0.00", "1"},
-                    {"BUA", "NETTO CENTINAIA", "n", "0.00", "5"},
-                    {"BUB", "NETTO DECINE", "n", "0.00", "3"},
-                    {"BUC", "NETTO UNITA", "n", "0.00", "5"},
-                    {"BUD", "NETTO 5", "n", "0.00", "0"},
+                    {"BTT", "DETRAZIONE LAV.DIP.", "n", "#,##0.00", "0"},
+                    {"BTY", "DETR.ASC.", "n", "#,##0.00", "0"},
+                    {"BTZ", "NETTO MIGLIAIA", "n", "0", "1"},
+                    {"BUA", "NETTO CENTINAIA", "n", "0", "5"},
+                    {"BUB", "NETTO DECINE", "n", "0", "3"},
+                    {"BUC", "NETTO UNITA", "n", "0", "5"},
+                    {"BUD", "NETTO CIFRA 5 (SEMPRE 0)", "n", "0", "0"},
                     {"BUF", "GG TIMBRATURA 1", "s", "General", "01 Do"},
                     {"BUG", "ORE PRESENZA 1", "s", "General", "F"},
                     {"BUH", "COD.GIUS1 1", "", "", ""},
@@ -467,33 +481,104 @@ TEST_P(WorkbookTest, SummaryAndDecimalPointRowsMatchTheirTextFile) {
             {"N", "PERIODO", "d", "mm/yyyy", "2026-11-01"},
             {"O", "DATA ELABORAZIONE", "d", "dd/mm/yyyy", "2025-12-12"},
             {"P", "TIPO RIEPILOGO", "s", "General", "RIEPILOGO PER DITTA N.DIP.            1"},
-            {"Q", "MINIMO TABELLARE", "n", "0.0000", "0"},
-            {"R", "CONTINGENZA", "n", "0.00000", "0"},
-            {"AD", "TOTALE", "n", "0.00000", "0"},
+            {"Q", "MINIMO TABELLARE", "n", "#,##0.0000", "0"},
+            {"R", "CONTINGENZA", "n", "#,##0.00000", "0"},
+            {"AD", "TOTALE", "n", "#,##0.00000", "0"},
             {"AE", "NUMERO VOCI", "n", "0", "20"},
             {"AF", "VOCE 1", "s", "General", "001 PAGA BASE"},
             {"AG", "IMPORTO 1", "", "", ""},
-            {"AH", "QUANTITA 1", "n", "0.00", "168"},
+            {"AH", "QUANTITA 1", "n", "#,##0.00", "168"},
             {"AI", "BASE 1", "", "", ""},
-            {"AJ", "COMPETENZE 1", "n", "0.00", "1764"},
+            {"AJ", "COMPETENZE 1", "n", "#,##0.00", "1764"},
             {"AL", "VOCE 2", "s", "General", "002 CONTINGENZA"},
-            {"AP", "COMPETENZE 2", "n", "0.00", "520.8"},
+            {"AP", "COMPETENZE 2", "n", "#,##0.00", "520.8"},
             {"AR", "VOCE 3", "s", "General", "003 E.D.R."},
-            {"AV", "COMPETENZE 3", "n", "0.00", "10.33"},
+            {"AV", "COMPETENZE 3", "n", "#,##0.00", "10.33"},
             {"BRK", "TRATTENUTE 300", "", "", ""},
-            {"BRL", "ACCANTON. TFR", "n", "0.00", "2110.5"},
-            {"BRM", "IMPONIBILE TFR", "n", "0.00", "2010"},
-            {"BRN", "IMP.INAIL", "n", "0.00", "0"},
-            {"BRP", "SOC. DITTA", "n", "0.00", "2101"},
+            {"BRL", "ACCANTON. TFR", "n", "#,##0.00", "2110.5"},
+            {"BRM", "IMPONIBILE TFR", "n", "#,##0.00", "2010"},
+            {"BRN", "IMP.INAIL", "n", "#,##0.00", "0"},
+            {"BRP", "SOC. DITTA", "n", "#,##0.00", "2101"},
             {"BRQ", "GG INPS", "n", "0", "0"},
-            {"BRS", "IMPONIBILE FAP", "n", "0.00", "2101"},
-            {"BRT", "RIT. FAP", "n", "0.00", "0"},
+            {"BRS", "IMPONIBILE FAP", "n", "#,##0.00", "2101"},
+            {"BRT", "RIT. FAP", "n", "#,##0.00", "0"},
             {"BSL", "CONG. RIDUZIONI", "n", "General", "0"},
             {"BSV", "ARROT.MESE", "s", "General", "0,00+0,00"},
-            {"BSW", "NETTO", "n", "0.00", "1535.27"},
+            {"BSW", "NETTO", "n", "#,##0.00", "1535.27"},
             {"BSX", "STUDIO", "s", "General", "STUDIO PAGHE ROSSI & BIANCHI"},
         });
   }
+}
+
+// What a clerk meets on opening the workbooks: titles that are each a column's own
+// (no numbered copies), widths fitted to title and values within their bounds, and in a
+// summary the group's total, its last row, in bold, with the legend saying why.
+TEST_P(WorkbookTest, TitlesWidthsAndTheSummarysTotalAsAClerkSeesThem) {
+  for (const char* kind : {"individuale", "ditta"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(out_dir());
+    ASSERT_EQ(run({"--kind", kind, "--format", "xlsx"}).status, 0);
+    const bool summary = kind != std::string("individuale");
+    const fs::path file = out_dir() / (summary ? "RIEPD001112026.xlsx" : "CEDO001112026.xlsx");
+    const Book b = read_book(file);
+    const int columns = column_map(summary).workbook_columns;
+    std::set<std::string> titles;
+    for (int col = 1; col <= columns; ++col) {
+      const Cell* t = b.at("Cedolini", 1, col);
+      ASSERT_NE(t, nullptr) << col;
+      EXPECT_TRUE(titles.insert(t->value).second) << "twice: " << t->value;
+      EXPECT_EQ(t->value.find(" (2)"), std::string::npos) << t->value;
+      // Fitted, within 8 and 40 characters (the file adds the cell's margin).
+      ASSERT_EQ(b.widths.at("Cedolini").count(col), 1u) << t->value;
+      const double width = b.widths.at("Cedolini").at(col);
+      EXPECT_GE(width, 8.0) << t->value;
+      EXPECT_LE(width, 41.0) << t->value;
+      EXPECT_GE(width, static_cast<double>(t->value.size())) << t->value;
+    }
+    // The first pair's label is "FAP": the pair without a label says what it holds.
+    EXPECT_NE(b.column("IMPONIBILE FAP"), 0);
+    EXPECT_NE(b.column("IMPONIBILE ALTRO FAP"), 0);
+    // The company's name, 29 characters, shows whole; the legend's long text is bounded.
+    EXPECT_GE(b.widths.at("Cedolini").at(b.column("RAGIONE SOCIALE")), 31.0);
+    const int rows = b.rows("Cedolini");
+    if (!summary) {
+      EXPECT_LE(b.widths.at("Cedolini").at(b.column("DETTAGLIO ASS./PRES.")), 41.0);
+      EXPECT_EQ(b.bold.count("Cedolini") != 0 ? b.bold.at("Cedolini").size() : 0u,
+                static_cast<std::size_t>(columns));  // the titles only
+      continue;
+    }
+    ASSERT_GE(rows, 3);  // two employees of company 1: a running total, then the total
+    int bold_total = 0;
+    for (const auto& [rc, c] : b.cells.at("Cedolini")) {
+      const bool bold = b.bold.at("Cedolini").count(rc) != 0;
+      if (rc.first == 1 || rc.first == rows) {
+        EXPECT_TRUE(bold) << rc.first << "," << rc.second;
+        bold_total += rc.first == rows ? 1 : 0;
+      } else {
+        EXPECT_FALSE(bold) << rc.first << "," << rc.second;
+      }
+    }
+    EXPECT_GT(bold_total, 20);
+    // The total keeps its number format.
+    expect_cell(*b.titled("NETTO", rows), "n", "#,##0.00", b.titled("NETTO", rows)->value);
+    bool said = false;
+    for (const auto& [rc, c] : b.cells.at("Legenda"))
+      said = said || c.value.find("totale progressivo del suo gruppo") != std::string::npos;
+    EXPECT_TRUE(said) << "the legend says what a summary row holds";
+  }
+}
+
+// Values that can mean one thing only are taken as that: the kind and the format in any
+// case, a month of one digit.
+TEST_P(WorkbookTest, LenientValuesAreTakenAsTheirOneReading) {
+  const auto r = run({"--kind", "Ditta", "--format", "XLSX", "--attendance", "9/2026"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("presenze 09/2026, tipo ditta\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(out_dir() / "RIEPD001112026.xlsx"));
+  EXPECT_FALSE(fs::exists(out_dir() / "RIEPD001112026.TXT"));
+  const auto columns = test::run_cli({"columns", "--kind", "REPARTO"});
+  EXPECT_EQ(columns.status, 0);
+  EXPECT_NE(columns.out.find("\nP;TIPO RIEPILOGO;"), std::string::npos);
 }
 
 // The map agrees with the title line the program writes: every column that has a title

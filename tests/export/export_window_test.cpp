@@ -97,6 +97,23 @@ TEST_F(ExportWindowTest, PeriodsBefore042016AreRefusedWithTheirMessage) {
   }
 }
 
+// A month typed with one digit has one reading: the box takes it as two digits; a text
+// that is no period stays as typed, for the message to quote.
+TEST_F(ExportWindowTest, AMonthOfOneDigitIsTakenAsTwo) {
+  const auto shown = click("2/2026", "3/2026");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].question) << shown[0].text;
+  EXPECT_NE(shown[0].text.find("per il periodo '02/2026'"), std::string::npos) << shown[0].text;
+  EXPECT_EQ(window.opts.txtmmaaced, "02/2026");
+  EXPECT_EQ(window.opts.txtmmaapres, "03/2026");
+  for (const char* text : {"1/26", "0/2026", "13/2026", "1//2026", "a/2026"}) {
+    EXPECT_EQ(padded_period(text), text);
+    const auto refused = click(text, "11/2026");
+    ASSERT_EQ(refused.size(), 1u) << text;
+    EXPECT_FALSE(refused[0].question) << text;
+  }
+}
+
 TEST_F(ExportWindowTest, ConfirmationNamesTheKindThePeriodAndTheFolder) {
   const char* const intro[] = {
       "Creazione file Cedolino individuale per il periodo '",

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,15 @@ TEST(TypedCell, EveryTypeAndWhatFallsBackToText) {
       {"13/2026", CellType::kMonth, true, Kind::kString, 0, "13/2026"},
       {"21", CellType::kInteger, true, Kind::kNumber, 21, ""},
       {"2,5", CellType::kInteger, true, Kind::kString, 0, "2,5"},
+      // A whole number through the amount mask (the net pay's digits).
+      {"1,00", CellType::kInteger, true, Kind::kNumber, 1, ""},
+      {"12.00", CellType::kInteger, false, Kind::kNumber, 12, ""},
+      {"1,", CellType::kInteger, true, Kind::kString, 0, "1,"},
+      // The archive's padding is not part of a text, nor of a number.
+      {"ROSSI MARIO ", CellType::kText, true, Kind::kString, 0, "ROSSI MARIO"},
+      {"  A B  ", CellType::kCode, true, Kind::kString, 0, "  A B"},
+      {"   ", CellType::kText, true, Kind::kNone, 0, ""},
+      {"12,50 ", CellType::kAmount2, true, Kind::kNumber, 12.5, ""},
       {"1764,00", CellType::kAmount2, true, Kind::kNumber, 1764, ""},
       {"-0,45", CellType::kAmount2, true, Kind::kNumber, -0.45, ""},
       {"1764.00", CellType::kAmount2, false, Kind::kNumber, 1764, ""},
@@ -84,6 +94,64 @@ TEST(TypedCell, EveryTypeAndWhatFallsBackToText) {
   }
   // A code keeps the text format in the sheet, so that editing it keeps its zeros.
   EXPECT_EQ(typed_cell("0001", CellType::kCode, true).format, CellType::kCode);
+}
+
+// Titles from the file's labels: a label that another column has, or none, gives the
+// map's own title, never a numbered copy.
+TEST(WorkbookTitles, LabelsThatClashOrLackGiveTheMapsTitle) {
+  const ColumnMap& map = column_map(false);
+  std::vector<std::string> line(504);
+  auto at_title = [&](const char* map_title) -> std::string& {
+    for (const ColumnEntry& e : map.columns)
+      if (e.workbook_title == map_title)
+        return line[static_cast<std::size_t>(e.title_position - 1)];
+    ADD_FAILURE() << map_title;
+    return line[0];
+  };
+  at_title("ELEMENTO PAGA 1") = "IND. FUNZIONE ";
+  at_title("ELEMENTO PAGA 2") = "IND. FUNZIONE";  // the same label twice
+  at_title("ELEMENTO PAGA 3") = "TOTALE";         // a title of another column
+  at_title("IMPONIBILE CONTRIBUTI") = "IMPONIBILE FAP";
+  at_title("IMPONIBILE FONDO") = "IMPONIBILE CTR.";
+  at_title("IMPONIBILE ALTRO FAP") = "IMPONIBILE FAP";  // as the first pair
+  at_title("IMPONIBILE GESCAL") = "IMPONIBILE CTR.";
+  at_title("RIT. GESCAL") = "RIT. GESCAL";  // its own title
+  at_title("RIT. SSN") = "RIT. ";           // no label
+  at_title("IMPONIBILE SSN") = "IMPONIBILE CONG.SSN";
+  std::vector<std::string_view> views(line.begin(), line.end());
+  const auto titles = workbook_titles(map, views);
+  ASSERT_EQ(titles.size(), static_cast<std::size_t>(map.workbook_columns));
+  auto title_of = [&](const char* map_title) {
+    for (const ColumnEntry& e : map.columns)
+      if (e.workbook_title == map_title) return titles[static_cast<std::size_t>(e.workbook_column)];
+    return std::string("?");
+  };
+  EXPECT_EQ(title_of("ELEMENTO PAGA 1"), "IND. FUNZIONE");
+  EXPECT_EQ(title_of("ELEMENTO PAGA 2"), "ELEMENTO PAGA 2");
+  EXPECT_EQ(title_of("ELEMENTO PAGA 3"), "ELEMENTO PAGA 3");
+  EXPECT_EQ(title_of("ELEMENTO PAGA 4"), "ELEMENTO PAGA 4");
+  EXPECT_EQ(title_of("TOTALE"), "TOTALE");
+  EXPECT_EQ(title_of("IMPONIBILE CONTRIBUTI"), "IMPONIBILE FAP");
+  EXPECT_EQ(title_of("IMPONIBILE FONDO"), "IMPONIBILE CTR.");
+  EXPECT_EQ(title_of("IMPONIBILE ALTRO FAP"), "IMPONIBILE ALTRO FAP");
+  EXPECT_EQ(title_of("IMPONIBILE GESCAL"), "IMPONIBILE GESCAL");
+  EXPECT_EQ(title_of("RIT. GESCAL"), "RIT. GESCAL");
+  EXPECT_EQ(title_of("RIT. SSN"), "RIT. SSN");
+  EXPECT_EQ(title_of("IMPONIBILE SSN"), "IMPONIBILE CONG.SSN");
+  std::set<std::string> unique(titles.begin(), titles.end());
+  EXPECT_EQ(unique.size(), titles.size());
+  for (const auto& t : titles) EXPECT_EQ(t.find(" (2)"), std::string::npos) << t;
+}
+
+TEST(ColumnWidth, FittedToTitleOrValueWithinBounds) {
+  EXPECT_EQ(column_width(0, 0), kNarrowest);
+  EXPECT_EQ(column_width(2, 1), kNarrowest);
+  EXPECT_EQ(column_width(200, 0), kWidest);
+  EXPECT_EQ(column_width(0, 300), kWidest);
+  // The longer of the two decides: the bold title with the filter's button, the value.
+  EXPECT_GT(column_width(15, 0), 15.0);
+  EXPECT_GT(column_width(5, 29), 29.0);
+  EXPECT_GT(column_width(5, 29), column_width(5, 20));
 }
 
 TEST(ColumnPart, TwoValuesOfOneColumn) {

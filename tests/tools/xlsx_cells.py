@@ -6,6 +6,8 @@ and prints what a spreadsheet would see, one tab-separated line per item:
   freeze  SHEET  CELL            (the first cell below and right of the frozen panes)
   filter  SHEET  RANGE           (the autofilter's range)
   cell    SHEET  ROW  COL  KIND  FORMAT  VALUE
+  bold    SHEET  ROW  COL        (after the cell line, for a cell in bold)
+  width   SHEET  COL  WIDTH      (a column given a width, as the file holds it)
 
 ROW and COL count from 1. KIND: s text, n number, d date (VALUE YYYY-MM-DD), t duration
 (VALUE in minutes), f formula. Numbers are printed with repr(), so 0.1 reads 0.1.
@@ -44,6 +46,10 @@ def main():
         sheet = book[name]
         print("freeze\t%s\t%s" % (name, sheet.freeze_panes or ""))
         print("filter\t%s\t%s" % (name, sheet.auto_filter.ref or ""))
+        for dim in sheet.column_dimensions.values():
+            if dim.customWidth and dim.min:
+                for col in range(dim.min, dim.max + 1):
+                    print("width\t%s\t%d\t%r" % (name, col, dim.width))
         for row in sheet.iter_rows():
             for cell in row:
                 if cell.value is None or (wanted and cell.row not in wanted):
@@ -51,6 +57,8 @@ def main():
                 kind, value = kind_and_value(cell)
                 print("cell\t%s\t%d\t%d\t%s\t%s\t%s" % (name, cell.row, cell.column, kind,
                                                        cell.number_format, value))
+                if cell.font is not None and cell.font.b:
+                    print("bold\t%s\t%d\t%d" % (name, cell.row, cell.column))
 
 
 if __name__ == "__main__":
