@@ -9,6 +9,7 @@
 #include "databases/presence_database.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/syncs.h"
 #include "support/process.h"
 
 namespace mbc::test {
@@ -55,6 +56,22 @@ TEST_P(PresenceAndHistory, ModelIsCopiedOnlyWhenTheDatabaseIsMissing) {
   { std::ofstream(database, std::ios::binary | std::ios::trunc) << "mine"; }
   EXPECT_FALSE(PresenceDatabase::prepare(dir_.path()));  // both exist: nothing copied
   EXPECT_EQ(read_file(database), "mine");
+}
+
+// The copy's new name is made durable before the run goes on to use the database: a
+// power cut after the run must not take the copy away again.
+TEST_P(PresenceAndHistory, TheArchivesFolderIsSyncedAfterTheModelsCopy) {
+  const fs::path database = dir_.path() / "VDPRES.MDB";
+  write_database(GetParam(), dir_.path() / "VDPREXXX.MDB", presence_tables());
+  std::vector<fs::path> synced_with_the_copy;
+  {
+    const syncs::Watch watch([&](const fs::path& name) {
+      if (fs::exists(database)) synced_with_the_copy.push_back(name);
+    });
+    ASSERT_TRUE(PresenceDatabase::prepare(dir_.path()));
+  }
+  ASSERT_EQ(synced_with_the_copy.size(), 1u);
+  EXPECT_TRUE(fs::equivalent(synced_with_the_copy[0], dir_.path()));
 }
 
 TEST_P(PresenceAndHistory, OpensTheFourTablesAndClosesTolerantly) {
