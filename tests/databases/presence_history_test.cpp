@@ -153,9 +153,9 @@ TEST_P(PresenceAndHistory, FindsTheStoredRecord) {
   h.close_database();
 }
 
-// A cumulative file holds other periods too: the look-ups hold only the month's rows
-// (Access) or only the row sought (SQLite, through the key's index), and find what a
-// look-up among all the rows finds.
+// A cumulative file holds other periods too: the look-ups hold only the row sought
+// (through the key's index, on both kinds of file), and find what a look-up among all
+// the rows finds.
 TEST_P(PresenceAndHistory, LookUpsHoldTheMonthOrTheRowNotTheFile) {
   FixtureTable t = cedstorico_table();
   for (const char* period : {"202402", "202403", "202404"})
@@ -173,9 +173,9 @@ TEST_P(PresenceAndHistory, LookUpsHoldTheMonthOrTheRowNotTheFile) {
   EXPECT_EQ(h.find("0010000200", "202403", "0"), "202403 0010000200");
   EXPECT_EQ(h.find("0010000201", "202403", "0"), "");
   EXPECT_FALSE(h.found());
-  EXPECT_EQ(h.rows_held(), GetParam() == DbKind::Sqlite ? 0u : 200u);
+  EXPECT_EQ(h.rows_held(), 0u);
   EXPECT_EQ(h.find("0010000009", "202403", "0"), "202403 0010000009");
-  EXPECT_EQ(h.rows_held(), GetParam() == DbKind::Sqlite ? 1u : 200u);
+  EXPECT_EQ(h.rows_held(), 1u);
   // Another month's row is still found, by a look-up among all the rows when it must.
   EXPECT_EQ(h.find("0010000009", "202404", "0"), "202404 0010000009");
   h.close_recordsets();
