@@ -4,7 +4,8 @@
 // open (database, tables, the month's rows), every seek an export makes for all
 // employees (31 presence seeks, the justification and holiday seeks of each day,
 // one history seek with its record), the memory the open month holds, and the
-// previous-years search.
+// previous-years search; and one month's look-ups in a cumulative history of 2,000,000
+// rows of other periods.
 //
 //   db_bench [--benchmark_filter=...]      fixtures are written once to
 //                                          $TMPDIR/mbc_db_bench (kept between runs)
@@ -236,6 +237,57 @@ void BM_PreviousYearsSearch(benchmark::State& state, DbKind kind) {
   }
 }
 
+// A cumulative history: 2,000,000 rows of other periods (50,000 employees over 40 months,
+// the month's 39 employees among them) and the month's 39 stored records. One run's
+// look-ups: the file opened, the table restricted to the month, 39 records read.
+constexpr int kCumulativeEmployees = 50000;
+constexpr int kCumulativeMonths = 40;
+constexpr int kMonthEmployees = 39;
+
+std::vector<FixtureTable> cumulative_history_tables() {
+  FixtureTable t = cedstorico_table();
+  t.generated_rows =
+      static_cast<std::size_t>(kCumulativeEmployees) * kCumulativeMonths + kMonthEmployees;
+  t.generate = [](std::size_t n, FixtureRow& row) {
+    const auto month = static_cast<int>(n / kCumulativeEmployees);
+    const auto e = static_cast<int>(n % kCumulativeEmployees);
+    row[0] = employee(e);
+    row[2] = "0";
+    if (month == kCumulativeMonths) {  // the month's own records, written last
+      row[1] = "202403";
+      std::string record = "  " + employee(e);
+      while (record.size() < 15000) record += "Dati del dipendente \xC3\xA8 ";
+      row[3] = record.substr(0, 15000);
+      return;
+    }
+    char period[16];
+    std::snprintf(period, sizeof period, "%04d%02d", 2020 + month / 12, month % 12 + 1);
+    row[1] = period;
+    row[3] = std::string(period) + " " + employee(e) + std::string(70, '.');
+  };
+  return {t};
+}
+
+void BM_CumulativeHistoryMonth(benchmark::State& state, DbKind kind, bool through_index) {
+  const fs::path file = fixture(kind, "VD202403_CUMULATIVE.MDB", cumulative_history_tables);
+  long peak = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const long before = rss_kib("VmRSS:");
+    reset_peak();
+    auto db = db::Database::open(file);
+    auto stored = db->open_table("CEDSTORICO");
+    stored->restrict_key(1, "202403");
+    // Without it the table's month is read from the whole file, as before the index.
+    if (through_index) stored->expect_seeks(kMonthEmployees);
+    for (int e = 0; e < kMonthEmployees; ++e)
+      if (stored->seek({employee(e), "202403", "0"})) bytes += stored->field("CED_DIPE").size();
+    peak = std::max(peak, rss_kib("VmHWM:") - before);
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
 BENCHMARK_CAPTURE(BM_Open, Jet, DbKind::Jet)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Open, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ExportSeeks, Jet, DbKind::Jet)->Unit(benchmark::kMillisecond);
@@ -244,6 +296,15 @@ BENCHMARK_CAPTURE(BM_StoredRecord, Jet, DbKind::Jet)->Unit(benchmark::kMicroseco
 BENCHMARK_CAPTURE(BM_StoredRecord, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PreviousYearsSearch, Jet, DbKind::Jet)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PreviousYearsSearch, Sqlite, DbKind::Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CumulativeHistoryMonth, Jet, DbKind::Jet, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CumulativeHistoryMonth, JetRowsReadWhole, DbKind::Jet, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CumulativeHistoryMonth, Sqlite, DbKind::Sqlite, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

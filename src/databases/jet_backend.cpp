@@ -8,6 +8,7 @@
 
 #include "databases/backend.h"
 #include "databases/jet_file.h"
+#include "databases/jet_index.h"
 #include "databases/jet_rows.h"
 #include "databases/jet_table.h"
 #include "foundation/cp1252.h"
@@ -105,6 +106,36 @@ class JetBackend final : public Backend {
     walk(table, only, take, false, first, last);
   }
 
+  // Through the index named as the key (CHIAVE), where it answers exactly as a scan
+  // would (jet_index.h); each entry compared costs the read of its row.
+  bool seek_through_index(const TableInfo& table, std::span<const std::string_view> keys,
+                          const RowSink& take) override {
+    const JetTable& t = table_def(table.name);
+    const JetIndex* key = nullptr;
+    for (const auto& index : t.indexes)
+      if (cp1252_equal_nocase(index.name, "CHIAVE")) {
+        key = &index;
+        break;
+      }
+    if (key == nullptr) return false;
+    if (!seeker_ || sought_table_ != &t) {
+      seeker_ = std::make_unique<JetRows>(file_, t);
+      sought_table_ = &t;
+    }
+    std::uint64_t where = 0;
+    const JetSeek found = jet_index_seek(file_, t, *key, *seeker_, keys, where);
+    if (found == JetSeek::kCannot) return false;
+    if (found == JetSeek::kFound) {
+      sought_values_.resize(t.columns.size());
+      for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        sought_values_[i].clear();
+        if (!is_long_type(t.columns[i].type)) seeker_->append_text(i, sought_values_[i]);
+      }
+      take(sought_values_, where);
+    }
+    return true;
+  }
+
   void fetch(const TableInfo& table, std::uint64_t locator, std::size_t column,
              std::string& out) override {
     const JetTable& t = table_def(table.name);
@@ -149,6 +180,8 @@ class JetBackend final : public Backend {
     open_ = false;
     fetcher_.reset();
     fetched_table_ = nullptr;
+    seeker_.reset();
+    sought_table_ = nullptr;
     tables_.clear();
     catalogue_.clear();
   }
@@ -202,6 +235,9 @@ class JetBackend final : public Backend {
   std::map<std::string, JetTable> tables_;
   std::unique_ptr<JetRows> fetcher_;
   const JetTable* fetched_table_ = nullptr;
+  std::unique_ptr<JetRows> seeker_;
+  const JetTable* sought_table_ = nullptr;
+  std::vector<std::string> sought_values_;
 };
 
 }  // namespace

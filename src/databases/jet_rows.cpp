@@ -190,6 +190,23 @@ bool JetRows::load(std::uint64_t locator) {
   return true;
 }
 
+bool JetRows::load_from_first_place(std::uint64_t first_place, std::uint64_t& where) {
+  const auto page = static_cast<std::uint32_t>(first_place >> 16);
+  if (page == 0 || page >= file_.page_count()) return false;
+  file_.read(page, scan_page_);
+  row_page_ = &scan_page_;
+  if (scan_page_.bytes[0] != 0x01 || le32(scan_page_.bytes.data() + 4) != table_.definition_page)
+    return false;
+  const std::size_t r = first_place & 0xffff;
+  if (r >= file_.row_count(scan_page_)) return false;
+  JetRow row = file_.row(scan_page_, r, what_);
+  if (row.deleted || row.length == 0) return false;
+  where = first_place;
+  follow(row, where);
+  crack(row);
+  return true;
+}
+
 void JetRows::crack(const JetRow& row) {
   const unsigned char* p = row_page_->bytes.data() + row.start;
   const std::size_t length = row.length;

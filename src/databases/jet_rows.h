@@ -33,6 +33,10 @@ class JetRows {
             const std::function<void(std::uint64_t locator)>& at);
   // The row at `locator`; false when it is no longer a live row.
   bool load(std::uint64_t locator);
+  // The row whose first place is `first_place` (as an index names it: page << 16 | row),
+  // followed wherever it was moved; `where` gets its locator as `each` gives it. False
+  // when no live row of this table starts there.
+  bool load_from_first_place(std::uint64_t first_place, std::uint64_t& where);
 
   // The current row's fields, one per column of the table.
   const std::vector<JetField>& fields() const { return fields_; }

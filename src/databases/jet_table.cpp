@@ -162,15 +162,21 @@ JetTable read_jet_table(JetFile& file, std::uint32_t page, std::string name) {
   struct Physical {
     std::vector<std::uint16_t> numbers;
     unsigned char flags = 0;
+    bool ascending = true;
+    std::uint32_t root = 0;
   };
   std::vector<Physical> physical(real);
   for (auto& p : physical) {
     const unsigned char* e = c.take(l.index_entry, "indici");
     for (std::size_t k = 0; k < kIndexColumns; ++k) {
       const std::uint16_t number = le16(e + l.index_skip + k * 3);
-      if (number != 0xFFFF) p.numbers.push_back(number);
+      if (number == 0xFFFF) continue;
+      p.numbers.push_back(number);
+      // Each column's order: 1 increasing, 0 decreasing.
+      if (e[l.index_skip + k * 3 + 2] != 1) p.ascending = false;
     }
     p.flags = e[l.index_flags];
+    p.root = le32(e + l.index_skip + kIndexColumns * 3 + 4);
   }
   struct Logical {
     std::size_t real;
@@ -200,6 +206,8 @@ JetTable read_jet_table(JetFile& file, std::uint32_t page, std::string name) {
     index.name = index_names[i];
     index.primary = logicals[i].type == 1;
     index.unique = index.primary || (p.flags & 0x01) != 0;
+    index.ascending = p.ascending;
+    index.root = p.root;
     for (const std::uint16_t number : p.numbers)
       for (std::size_t k = 0; k < t.columns.size(); ++k)
         if (t.columns[k].number == number) index.columns.push_back(k);

@@ -49,6 +49,8 @@ struct JetIndex {
   std::vector<std::size_t> columns;  // positions in JetTable::columns
   bool unique = false;
   bool primary = false;
+  bool ascending = true;   // every column in increasing order
+  std::uint32_t root = 0;  // the page its tree starts from (0: none)
 };
 
 struct JetTable {

@@ -13,6 +13,7 @@
 #include "foundation/platform.h"
 #include "foundation/records_read_ahead.h"
 #include "foundation/runtime.h"
+#include "foundation/syncs.h"
 
 namespace mbc {
 namespace {
@@ -371,7 +372,7 @@ void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record) {
   if (r < 1) raise_error(63, s.path + ", record " + std::to_string(r));
   if (std::fseek(s.handle, (r - 1) * s.length, SEEK_SET) != 0 ||
       std::fwrite(s.buffer.data(), 1, s.buffer.size(), s.handle) != s.buffer.size() ||
-      !platform::sync_file(s.handle)) {
+      !syncs::sync_file(s.handle, s.path)) {
     const int errnum = errno;
     std::clearerr(s.handle);
     raise_system_error(errnum == ENOSPC || errnum == EDQUOT ? kErrDiskFull : kErrDeviceIo, errnum,

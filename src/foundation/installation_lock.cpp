@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "foundation/syncs.h"
+
 namespace mbc {
 
 InstallationLock::InstallationLock(const std::filesystem::path& folder)
@@ -42,7 +44,7 @@ InstallationLock::~InstallationLock() {
   // folder synced, so that a power cut cannot bring the name back.
   platform::remove_file(path_);
   platform::close_handle(fd_);
-  platform::sync_folder(path_.parent_path());
+  syncs::sync_folder(path_.parent_path());
 }
 
 }  // namespace mbc

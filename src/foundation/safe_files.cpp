@@ -11,6 +11,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/platform.h"
+#include "foundation/syncs.h"
 
 namespace mbc {
 namespace {
@@ -280,7 +281,7 @@ bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& 
   }
   // The new name made durable with the bytes: a power cut must not leave the folder
   // without it (or with the temporary again).
-  if (ok) platform::sync_folder(to.parent_path());
+  if (ok) syncs::sync_folder(to.parent_path());
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }

@@ -9,6 +9,7 @@
 #include "databases/presence_database.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/syncs.h"
 #include "support/process.h"
 
 namespace mbc::test {
@@ -55,6 +56,22 @@ TEST_P(PresenceAndHistory, ModelIsCopiedOnlyWhenTheDatabaseIsMissing) {
   { std::ofstream(database, std::ios::binary | std::ios::trunc) << "mine"; }
   EXPECT_FALSE(PresenceDatabase::prepare(dir_.path()));  // both exist: nothing copied
   EXPECT_EQ(read_file(database), "mine");
+}
+
+// The copy's new name is made durable before the run goes on to use the database: a
+// power cut after the run must not take the copy away again.
+TEST_P(PresenceAndHistory, TheArchivesFolderIsSyncedAfterTheModelsCopy) {
+  const fs::path database = dir_.path() / "VDPRES.MDB";
+  write_database(GetParam(), dir_.path() / "VDPREXXX.MDB", presence_tables());
+  std::vector<fs::path> synced_with_the_copy;
+  {
+    const syncs::Watch watch([&](const fs::path& name) {
+      if (fs::exists(database)) synced_with_the_copy.push_back(name);
+    });
+    ASSERT_TRUE(PresenceDatabase::prepare(dir_.path()));
+  }
+  ASSERT_EQ(synced_with_the_copy.size(), 1u);
+  EXPECT_TRUE(fs::equivalent(synced_with_the_copy[0], dir_.path()));
 }
 
 TEST_P(PresenceAndHistory, OpensTheFourTablesAndClosesTolerantly) {
@@ -136,9 +153,9 @@ TEST_P(PresenceAndHistory, FindsTheStoredRecord) {
   h.close_database();
 }
 
-// A cumulative file holds other periods too: the look-ups hold only the month's rows
-// (Access) or only the row sought (SQLite, through the key's index), and find what a
-// look-up among all the rows finds.
+// A cumulative file holds other periods too: the look-ups hold only the row sought
+// (through the key's index, on both kinds of file), and find what a look-up among all
+// the rows finds.
 TEST_P(PresenceAndHistory, LookUpsHoldTheMonthOrTheRowNotTheFile) {
   FixtureTable t = cedstorico_table();
   for (const char* period : {"202402", "202403", "202404"})
@@ -156,9 +173,9 @@ TEST_P(PresenceAndHistory, LookUpsHoldTheMonthOrTheRowNotTheFile) {
   EXPECT_EQ(h.find("0010000200", "202403", "0"), "202403 0010000200");
   EXPECT_EQ(h.find("0010000201", "202403", "0"), "");
   EXPECT_FALSE(h.found());
-  EXPECT_EQ(h.rows_held(), GetParam() == DbKind::Sqlite ? 0u : 200u);
+  EXPECT_EQ(h.rows_held(), 0u);
   EXPECT_EQ(h.find("0010000009", "202403", "0"), "202403 0010000009");
-  EXPECT_EQ(h.rows_held(), GetParam() == DbKind::Sqlite ? 1u : 200u);
+  EXPECT_EQ(h.rows_held(), 1u);
   // Another month's row is still found, by a look-up among all the rows when it must.
   EXPECT_EQ(h.find("0010000009", "202404", "0"), "202404 0010000009");
   h.close_recordsets();

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "export/export_window.h"
+#include "foundation/installation_lock.h"
 #include "foundation/platform.h"
 #include "foundation/scope_exit.h"
+#include "foundation/syncs.h"
 #include "payslip/startup.h"
 #include "support/demo_installation.h"
 #include "support/fake_interaction.h"
@@ -205,6 +207,47 @@ TEST(ExportRun, AnArchiveThatFailsUnderTheRunStopsItOnAnIoError) {
     EXPECT_EQ(files_in(inst.programs() / "DATACEDO"),
               (std::vector<fs::path>{host.report.files[0].name}));
   }
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+// What the run changes outside its output files is made durable before the run ends: a
+// power cut after it must bring back neither the lock file nor the unmarked record 35 of
+// archive 138. Each sync is seen when it is made, with what the disk held then.
+TEST(ExportRun, TheLockFilesRemovalAndTheExportMarkAreSynced) {
+  const test::TempDir dir("mbc-run-syncs");
+  test::Installation inst(dir.path());
+  write_small_demo(inst, 3, 1);
+  const fs::path output = inst.programs() / "DATACEDO";
+  const fs::path marks = inst.file_path(test::kExportMarks);
+  struct Seen {
+    fs::path name;
+    bool lock_file_there;
+    std::string mark;  // columns 77-80 of record 35
+  };
+  std::vector<Seen> seen;
+  test::FakeInteraction ui;
+  ui.answers = {true};
+  RunContext ctx(ui, test::environment_of(inst.environment()));
+  ExportingHost host;
+  {
+    const syncs::Watch watch([&](const fs::path& name) {
+      seen.push_back({name, fs::exists(output / InstallationLock::kFileName),
+                      test::read_file(marks).substr(34 * 80 + 76, 4)});
+    });
+    ASSERT_EQ(MAIN(ctx, host), 0) << ::testing::PrintToString(ui.texts());
+  }
+  const auto mark_synced = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+    return same_file(s.name, marks) && s.mark == "3456";
+  });
+  EXPECT_NE(mark_synced, seen.end());
+  const auto lock_synced = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+    return same_file(s.name, output) && !s.lock_file_there;
+  });
+  EXPECT_NE(lock_synced, seen.end());
 }
 
 // What start-up leaves on the procedure trace when the window opens: the check after the

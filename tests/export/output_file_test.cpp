@@ -1,6 +1,7 @@
 #include "export/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/safe_files.h"
@@ -46,6 +49,37 @@ TEST_F(OutputFileTest, AppearsWholeOnlyWhenCommitted) {
   }
   EXPECT_EQ(read_file(dir / "CEDO001112026.TXT"), "A;B;\r\n1;2;\r\n");
   EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+}
+
+// libxlsxwriter's scratch files (one a sheet, kept in a file while the rows are written)
+// go to the system's temporary folder: nothing but the program's own temporaries is
+// ever created among the output files, however briefly.
+TEST_F(OutputFileTest, TheWorkbooksScratchFilesAreNotMadeAmongTheOutputFiles) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+  {
+    OutputFile f(ui, dir / "CEDO001112026.TXT");
+    ExportOptions opts;
+    opts.output_format = OutputFormat::kBoth;
+    f.follow_format(opts);
+    f.write_line("A;B;");
+    for (int i = 0; i < 100; ++i) f.write_line(std::to_string(i) + ";2;");
+    f.commit();
+  }
+  std::vector<std::string> created;
+  alignas(inotify_event) char events[1 << 14];
+  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      if (e->len > 0) created.emplace_back(e->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(created.size(), 2u) << ::testing::PrintToString(created);  // text and workbook
+  for (const auto& name : created) EXPECT_TRUE(is_output_temporary(name)) << name;
+  EXPECT_TRUE(fs::exists(dir / "CEDO001112026.xlsx"));
 }
 
 // A file that replaces another keeps the permissions the earlier one had (a payroll

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace mbc::test {
@@ -289,8 +291,9 @@ class TableWriter {
     r.insert(r.end(), mask.begin(), mask.end());
     if (r.size() > kPage - kDataHeader - 2) throw std::runtime_error("row too long");
     if (!data_.fits(r.size())) flush_data();
-    data_.add(r);
+    const std::size_t at = data_.add(r);
     ++row_count_;
+    places_.push_back({pages_.size(), at});
   }
 
   void finish() {
@@ -300,6 +303,10 @@ class TableWriter {
 
   const std::vector<std::uint32_t>& pages() const { return pages_; }
   std::uint32_t row_count() const { return row_count_; }
+  // Where row i was written (page << 8 | row), once finished.
+  std::uint32_t place(std::size_t i) const {
+    return pages_[places_[i].first] << 8 | static_cast<std::uint32_t>(places_[i].second);
+  }
 
  private:
   // The 12-byte memo field, in the three forms the engine writes: inline when short,
@@ -356,6 +363,7 @@ class TableWriter {
     lval_page_ = 0;
   }
 
+  std::vector<std::pair<std::size_t, std::size_t>> places_;  // data page ordinal, row
   JetFile& file_;
   std::uint32_t tdef_;
   PageBuilder data_;
@@ -462,7 +470,7 @@ Bytes table_definition(const FixtureTable& t, const Layout& l, bool system, std:
   }
   for (const auto& c : l.cols) add_name(b, c.def->name);
   for (std::uint32_t n = 0; n < indexes; ++n) {
-    // Physical index: key columns, then the leaf page (left without entries).
+    // Physical index: key columns, then the root of its pages.
     add32(b, 0);
     for (std::size_t i = 0; i < 10; ++i) {
       if (i < key_numbers[n].size()) {
@@ -501,13 +509,143 @@ Bytes table_definition(const FixtureTable& t, const Layout& l, bool system, std:
   return b;
 }
 
-Bytes empty_leaf(std::uint32_t tdef) {
+// Index pages as the engine writes them (Jet 4): an entry is each key column (a flag byte,
+// then the value in a form whose bytes sort as the engine sorts: texts in the codes of
+// the "General" sort order for digits and letters, then 0x00; whole numbers big-endian
+// with the sign bit flipped), then the row's page (3 bytes, most significant first) and
+// row. Leaf pages hold the entries in the order of their bytes, chained; node pages above
+// them hold each child's last entry and the child's page, up to a single root.
+Bytes index_key(const Layout& l, const std::vector<std::size_t>& columns, const FixtureRow& row) {
+  Bytes key;
+  for (const std::size_t i : columns) {
+    if (!row[i]) {
+      key.push_back(0x00);
+      continue;
+    }
+    key.push_back(0x7f);
+    const std::string& v = *row[i];
+    switch (l.cols[i].def->type) {
+      case ColumnType::Integer:
+      case ColumnType::Long: {
+        const std::size_t size = fixed_size(l.cols[i].def->type);
+        const auto u = static_cast<std::uint32_t>(std::strtol(v.c_str(), nullptr, 10)) ^
+                       (1u << (8 * size - 1));
+        for (std::size_t k = size; k-- > 0;) key.push_back(static_cast<std::uint8_t>(u >> (8 * k)));
+        break;
+      }
+      case ColumnType::Text:
+        for (const char c : v) {
+          const auto u = static_cast<unsigned char>(c);
+          key.push_back(static_cast<std::uint8_t>(std::isdigit(u)   ? 0x56 + (u - '0')
+                                                  : std::isalpha(u) ? 0x60 + (std::toupper(u) - 'A')
+                                                                    : u));
+        }
+        key.push_back(0x00);
+        break;
+      default:  // never sought through the index: any bytes of the value
+        key.insert(key.end(), v.begin(), v.end());
+        break;
+    }
+  }
+  return key;
+}
+
+constexpr std::size_t kIndexEntryMap = 0x1b;
+constexpr std::size_t kIndexFirstEntry = 0x1e0;
+
+Bytes index_page(std::uint8_t type, std::uint32_t tdef, const std::vector<Bytes>& entries,
+                 std::uint32_t prev, std::uint32_t next) {
   Bytes b(kPage, 0);
-  b[0] = 0x04;
+  b[0] = type;
   b[1] = 0x01;
-  put16(b, 2, static_cast<std::uint32_t>(kPage - 0x1e0));
   put32(b, 4, tdef);
+  put32(b, 0x0c, prev);
+  put32(b, 0x10, next);
+  std::size_t at = kIndexFirstEntry;
+  for (const Bytes& e : entries) {
+    std::copy(e.begin(), e.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    at += e.size();
+    // Each entry's end is marked: the next one's start, or the end of them all.
+    const std::size_t bit = at - kIndexFirstEntry;
+    b[kIndexEntryMap + bit / 8] =
+        static_cast<std::uint8_t>(b[kIndexEntryMap + bit / 8] | 1u << (bit % 8));
+  }
+  put16(b, 2, static_cast<std::uint32_t>(kPage - at));
   return b;
+}
+
+struct IndexEntry {
+  Bytes key;
+  std::uint32_t place;  // page << 8 | row
+};
+
+void add_pointer(Bytes& b, std::uint32_t place) {
+  b.push_back(static_cast<std::uint8_t>(place >> 24));
+  b.push_back(static_cast<std::uint8_t>(place >> 16));
+  b.push_back(static_cast<std::uint8_t>(place >> 8));
+  b.push_back(static_cast<std::uint8_t>(place));
+}
+
+// The index's pages; its root.
+std::uint32_t write_index(JetFile& file, std::uint32_t tdef, std::vector<IndexEntry> entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+  struct Child {
+    std::size_t last;  // its last entry, in `entries`
+    std::uint32_t page;
+  };
+  std::vector<Child> level;
+  std::uint8_t type = 0x04;
+  // One level of pages over `items` (the rows' entries, then the children below).
+  auto write_level = [&](std::size_t items, const std::function<Bytes(std::size_t)>& entry,
+                         const std::function<std::size_t(std::size_t)>& last) {
+    std::vector<std::vector<Bytes>> pages(1);
+    std::vector<std::size_t> lasts;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < items; ++i) {
+      Bytes e = entry(i);
+      if (used + e.size() > kPage - kIndexFirstEntry) {
+        pages.emplace_back();
+        used = 0;
+      }
+      used += e.size();
+      pages.back().push_back(std::move(e));
+      if (lasts.size() < pages.size()) lasts.push_back(0);
+      lasts.back() = last(i);
+    }
+    if (lasts.empty()) lasts.push_back(0);
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t k = 0; k < pages.size(); ++k) numbers.push_back(file.allocate());
+    std::vector<Child> made;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+      file.write(numbers[k], index_page(type, tdef, pages[k], k > 0 ? numbers[k - 1] : 0,
+                                        k + 1 < pages.size() ? numbers[k + 1] : 0));
+      made.push_back({lasts[k], numbers[k]});
+    }
+    return made;
+  };
+  level = write_level(
+      entries.size(),
+      [&](std::size_t i) {
+        Bytes e = entries[i].key;
+        add_pointer(e, entries[i].place);
+        return e;
+      },
+      [](std::size_t i) { return i; });
+  while (level.size() > 1) {
+    type = 0x03;
+    const std::vector<Child> below = level;
+    level = write_level(
+        below.size(),
+        [&](std::size_t i) {
+          Bytes e = entries[below[i].last].key;
+          add_pointer(e, entries[below[i].last].place);
+          add_pointer(e, below[i].page);
+          return e;
+        },
+        [&](std::size_t i) { return below[i].last; });
+  }
+  return level.front().page;
 }
 
 // Page 0: the database definition, its fixed part stored RC4-encrypted.
@@ -580,15 +718,30 @@ void write_jet_database(const std::filesystem::path& path,
   for (const auto& t : tables) {
     const Layout l = layout_of(t);
     const std::uint32_t tdef = file.allocate();
-    std::vector<std::uint32_t> leaves;
-    for (std::size_t i = 0; i < indexes_of(t).size(); ++i) leaves.push_back(file.allocate());
+    const std::vector<FixtureIndex> indexes = indexes_of(t);
+    std::vector<std::vector<std::size_t>> index_columns;
+    for (const auto& index : indexes) {
+      index_columns.emplace_back();
+      for (const auto& name : index.columns)
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+          if (t.columns[i].name == name) index_columns.back().push_back(i);
+    }
+    std::vector<std::vector<IndexEntry>> entries(indexes.size());
     TableWriter w(file, tdef);
-    t.for_each_row([&](const FixtureRow& row) { w.add_row(l, row); });
+    t.for_each_row([&](const FixtureRow& row) {
+      w.add_row(l, row);
+      for (std::size_t n = 0; n < indexes.size(); ++n)
+        entries[n].push_back({index_key(l, index_columns[n], row), 0});
+    });
     w.finish();
+    std::vector<std::uint32_t> roots;
+    for (auto& index : entries) {
+      for (std::size_t i = 0; i < index.size(); ++i) index[i].place = w.place(i);
+      roots.push_back(write_index(file, tdef, std::move(index)));
+    }
     const std::uint32_t used = add_map(usage_map(file, w.pages()));
     const std::uint32_t free_map = add_map(empty_type0_map());
-    file.write(tdef, table_definition(t, l, false, w.row_count(), used, free_map, leaves));
-    for (const auto leaf : leaves) file.write(leaf, empty_leaf(tdef));
+    file.write(tdef, table_definition(t, l, false, w.row_count(), used, free_map, roots));
     catalog.rows.push_back(
         {std::to_string(tdef), std::to_string(0x0F000001), t.name, "1", "0", std::nullopt});
   }
