@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +172,9 @@ void prepare_standard_streams();
 bool is_terminal(std::FILE* stream);
 // Whether this process may create files in `folder`.
 bool folder_writable(const std::filesystem::path& folder);
+// The folder a suite's drive letter stands for when no variable maps it: the drive
+// itself where the system has drive letters (Windows), none elsewhere.
+std::optional<std::filesystem::path> drive_root(char letter);
 // The calendar time in UTC and in the local time zone.
 std::tm utc_time(std::time_t t);
 std::tm local_time(std::time_t t);

@@ -464,6 +464,10 @@ bool folder_writable(const fs::path& folder) {
   return ::access(folder.c_str(), W_OK) == 0;
 }
 
+std::optional<fs::path> drive_root(char) {
+  return std::nullopt;
+}
+
 std::tm utc_time(std::time_t t) {
   std::tm tm{};
   ::gmtime_r(&t, &tm);

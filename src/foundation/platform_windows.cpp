@@ -496,6 +496,10 @@ bool folder_writable(const fs::path& folder) {
   return ::_waccess(folder.c_str(), 2) == 0;
 }
 
+std::optional<fs::path> drive_root(char letter) {
+  return fs::path(std::string(1, letter) + ":\\");
+}
+
 std::tm utc_time(std::time_t t) {
   std::tm tm{};
   ::gmtime_s(&tm, &t);
