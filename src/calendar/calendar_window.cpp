@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/basic.h"
+#include "foundation/platform.h"
 
 namespace mbc {
 
@@ -46,8 +47,7 @@ bool read_date_text(std::string_view text, CalendarDate& out) {
 
 CalendarDate local_today() {
   const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::local_time(now);
   return {tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900};
 }
 

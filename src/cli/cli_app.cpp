@@ -1,7 +1,5 @@
 #include "cli/cli_app.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
+#include "foundation/platform.h"
 #include "foundation/safe_files.h"
 #include "foundation/settings.h"
 #include "payslip/startup.h"
@@ -200,7 +199,7 @@ std::string read_request(const ParsedOptions& o, Request& req) {
     if (written_in_place(file)) return {};
     if (!fs::is_directory(folder, ec))
       return "--report: la cartella " + folder.string() + " non esiste";
-    if (::access(folder.c_str(), W_OK) != 0)
+    if (!platform::folder_writable(folder))
       return "--report: nella cartella " + folder.string() + " non si pu\u00F2 scrivere";
   }
   return {};
@@ -283,8 +282,8 @@ void add_details(ConsoleInteraction& ui, const Parsed& p, const Environment& env
 int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
                ConsoleInteraction& ui, std::ostream& err) {
   ui.verbose = p.verbose;
-  ui.stdin_is_terminal = ::isatty(0) != 0;
-  ui.stderr_is_terminal = ::isatty(2) != 0;
+  ui.stdin_is_terminal = platform::is_terminal(stdin);
+  ui.stderr_is_terminal = platform::is_terminal(stderr);
   RunContext ctx(ui, Environment::from_process());
   add_details(ui, p, ctx.rt.env);
   // The lock is taken here so that a second copy can say who holds it.

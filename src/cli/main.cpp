@@ -5,10 +5,12 @@
 #include "cli/cli_app.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 int main(int argc, char** argv) {
   try {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    mbc::platform::prepare_standard_streams();
+    const std::vector<std::string> args = mbc::platform::arguments(argc, argv);
     return mbc::run_cli(args, std::cout, std::cerr);
   } catch (...) {
     // Outside a run (the commands around it): still a message and status 1.

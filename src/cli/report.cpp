@@ -8,6 +8,7 @@
 
 #include "cli/csv.h"
 #include "foundation/cp1252.h"
+#include "foundation/platform.h"
 
 namespace mbc {
 namespace {
@@ -65,8 +66,7 @@ std::string json_list(const std::vector<T>& items, F each) {
 
 std::string utc_now() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
+  const std::tm tm = platform::utc_time(now);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return buf;

@@ -14,6 +14,7 @@
 #include "databases/sqlite_pages.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 namespace mbc::db {
 
@@ -163,8 +164,8 @@ class SqliteBackend final : public Backend {
   SqliteBackend(const std::filesystem::path& file, std::string label) : Backend(std::move(label)) {
     configure_engine();
     // One connection per backend, used by one thread: its mutexes would only cost.
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(platform::utf8_name(file).c_str(), &db_,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
       raise_error(kErrDbFileNotFound, this->label());

@@ -11,6 +11,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 #include "foundation/repository.h"
 #include "foundation/values.h"
 #include "payslip/payslip_slots.h"
@@ -131,12 +132,7 @@ void ScriviRigheTesta(RunContext& ctx, const ExportOptions& opts) {
 
 std::string DataOdierna(const Clock& clock) {
   const std::time_t adesso = clock.now();
-  std::tm giorno{};
-  if (clock.utc()) {
-    gmtime_r(&adesso, &giorno);
-  } else {
-    localtime_r(&adesso, &giorno);
-  }
+  const std::tm giorno = clock.utc() ? platform::utc_time(adesso) : platform::local_time(adesso);
   std::array<char, 40> testo{};  // room for any int the compiler can imagine
   std::snprintf(testo.data(), testo.size(), "%02d/%02d/%04d", giorno.tm_mday, giorno.tm_mon + 1,
                 giorno.tm_year + 1900);

@@ -16,6 +16,7 @@
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 namespace mbc {
 namespace {
@@ -245,7 +246,7 @@ bool WorkbookWriter::open(const fs::path& out, const fs::path& temp_folder, Work
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = folder.empty() ? nullptr : folder.data();
-  book_ = workbook_new_opt(out.c_str(), &options);
+  book_ = workbook_new_opt(platform::utf8_name(out).c_str(), &options);
   if (book_ == nullptr) {
     r.why = "memoria insufficiente per la cartella di lavoro";
     return false;

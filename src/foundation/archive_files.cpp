@@ -235,7 +235,7 @@ void FAIOPENIO(Runtime& rt, int n, TextMode mode) {
     path = rt.resolve(name);
   }
   FileSlot& s = rt.files.slot(i);
-  s.handle = mode == TextMode::kOutput ? std::fopen(path.c_str(), "wb") : open_archive(path, false);
+  s.handle = mode == TextMode::kOutput ? platform::open_to_write(path) : open_archive(path, false);
   if (s.handle == nullptr) raise_open_error(path);
   s.text = true;
   s.text_eof = false;
@@ -375,8 +375,9 @@ void SCRIVIREC(Runtime& rt, int n, long r, const std::string& record) {
       !syncs::sync_file(s.handle, s.path)) {
     const int errnum = errno;
     std::clearerr(s.handle);
-    raise_system_error(errnum == ENOSPC || errnum == EDQUOT ? kErrDiskFull : kErrDeviceIo, errnum,
-                       s.path + ", record " + std::to_string(r));
+    raise_system_error(
+        errnum == ENOSPC || errnum == platform::kQuotaExceeded ? kErrDiskFull : kErrDeviceIo,
+        errnum, s.path + ", record " + std::to_string(r));
   }
 }
 

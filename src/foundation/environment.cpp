@@ -37,8 +37,11 @@ Environment Environment::read(const Lookup& variable) {
       env.clock.fixed = static_cast<std::time_t>(*seconds);
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (const auto folder = get(std::string("VERDEMAR_DRIVE_") + letter))
+    if (const auto folder = get(std::string("VERDEMAR_DRIVE_") + letter)) {
       env.drives[letter] = fs::path(*folder);
+    } else if (auto root = platform::drive_root(letter)) {
+      env.drives[letter] = std::move(*root);
+    }
   }
   const fs::path home(get("HOME").value_or("/"));
   if (!env.drives.contains('C')) {

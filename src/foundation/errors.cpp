@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/cp1252.h"
+#include "foundation/platform.h"
 
 namespace mbc {
 namespace {
@@ -60,7 +61,7 @@ constexpr std::array kSystemTexts{
     Entry{EISDIR, "E' una cartella"},
     Entry{EEXIST, "Esiste gi\xE0"},
     Entry{ENOSPC, "Disco pieno"},
-    Entry{EDQUOT, "Quota del disco superata"},
+    Entry{platform::kQuotaExceeded, "Quota del disco superata"},
     Entry{EROFS, "File system di sola lettura"},
     Entry{EIO, "Errore di I/O sulla periferica"},
     Entry{ELOOP, "Troppi collegamenti simbolici"},

@@ -4,14 +4,26 @@
 // per system gives it (platform_posix.cpp; the build picks the one that fits). Errors
 // are the C library's errno values, for system_error_text to put in words.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mbc::platform {
+
+// The C library's number for an exceeded disk quota; where the system has none
+// (Windows), a number no error takes.
+#ifdef EDQUOT
+inline constexpr int kQuotaExceeded = EDQUOT;
+#else
+inline constexpr int kQuotaExceeded = -2;
+#endif
 
 // A descriptor of an open file as the system gives it; kNoHandle for none.
 using NativeHandle = std::intptr_t;
@@ -34,6 +46,14 @@ FileKind kind_of(const std::filesystem::path& path);
 // ELOOP for a link, ENXIO for anything else not regular) and `found` what was there.
 std::FILE* open_regular(const std::filesystem::path& path, bool writable, bool follow_links,
                         int& error, FileKind& found);
+
+// Opens `path` to write it from its start (created when missing, emptied otherwise), as
+// fopen's "wb" does. nullptr with errno set when it cannot.
+std::FILE* open_to_write(const std::filesystem::path& path);
+
+// The name as UTF-8 bytes, for a library that takes its names so (SQLite,
+// libxlsxwriter); on a system whose names are bytes, those bytes unchanged.
+std::string utf8_name(const std::filesystem::path& path);
 
 // Creates `path` as a new regular file for writing (binary stream): never through a
 // link, never over anything already there (EEXIST then). `mode` is the permission bits
@@ -142,6 +162,22 @@ bool rewrite(NativeHandle h, std::string_view text);
 // This process's number, and its user's.
 long process_id();
 long user_id();
+
+// The program's arguments as UTF-8, whatever the system hands them in (Windows: UTF-16).
+std::vector<std::string> arguments(int argc, char** argv);
+// Start-up: the standard streams take the program's bytes unchanged (no line ends
+// rewritten), and a console shows UTF-8 text and the terminal's escape codes.
+void prepare_standard_streams();
+// Whether the stream is a terminal (a console) the user watches.
+bool is_terminal(std::FILE* stream);
+// Whether this process may create files in `folder`.
+bool folder_writable(const std::filesystem::path& folder);
+// The folder a suite's drive letter stands for when no variable maps it: the drive
+// itself where the system has drive letters (Windows), none elsewhere.
+std::optional<std::filesystem::path> drive_root(char letter);
+// The calendar time in UTC and in the local time zone.
+std::tm utc_time(std::time_t t);
+std::tm local_time(std::time_t t);
 
 // Start-up: a write past the file-size limit becomes a write error (EFBIG) instead of
 // a signal that would end the process with its files half written. Process wide.

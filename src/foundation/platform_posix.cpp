@@ -112,6 +112,14 @@ std::FILE* open_regular(const fs::path& path, bool writable, bool follow_links, 
   return f;
 }
 
+std::FILE* open_to_write(const fs::path& path) {
+  return std::fopen(path.c_str(), "wb");
+}
+
+std::string utf8_name(const fs::path& path) {
+  return path.native();
+}
+
 std::FILE* create_new(const fs::path& path, unsigned mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(mode));
@@ -440,6 +448,36 @@ long process_id() {
 
 long user_id() {
   return static_cast<long>(::getuid());
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void prepare_standard_streams() {}
+
+bool is_terminal(std::FILE* stream) {
+  return stream != nullptr && ::isatty(::fileno(stream)) != 0;
+}
+
+bool folder_writable(const fs::path& folder) {
+  return ::access(folder.c_str(), W_OK) == 0;
+}
+
+std::optional<fs::path> drive_root(char) {
+  return std::nullopt;
+}
+
+std::tm utc_time(std::time_t t) {
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  return tm;
+}
+
+std::tm local_time(std::time_t t) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return tm;
 }
 
 void treat_file_size_limit_as_error() {

@@ -1,9 +1,5 @@
 #include "foundation/safe_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -115,9 +111,8 @@ std::vector<std::string> remove_leftover_temporaries(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!is_output_temporary(name)) continue;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+    if (platform::kind_of(it->path()) != platform::FileKind::kRegular) continue;
+    if (platform::remove_file(it->path())) removed.push_back(name);
   }
   return removed;
 }
@@ -176,7 +171,7 @@ bool write_file_replacing(const fs::path& to, std::string_view bytes, std::strin
   treat_file_size_limit_as_error();
   if (written_in_place(to)) {
     // A device or a FIFO: whatever reads it gets the bytes; it is never replaced.
-    std::FILE* f = std::fopen(to.c_str(), "wb");
+    std::FILE* f = platform::open_to_write(to);
     if (f == nullptr) {
       why = errno_text("apertura", errno);
       return false;
@@ -227,62 +222,58 @@ bool write_file_replacing(const fs::path& to, std::string_view bytes, std::strin
 
 bool copy_file_replacing(const fs::path& from, const fs::path& to, std::string& why) {
   treat_file_size_limit_as_error();
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    why = errno_text("lettura", errno);
+  int error = 0;
+  platform::FileKind found = platform::FileKind::kUnknown;
+  std::FILE* in = platform::open_regular(from, false, true, error, found);
+  if (in == nullptr) {
+    why = errno_text("lettura", error);
     return false;
   }
   const fs::path temp = to.parent_path() / temporary_name_for(to.filename().string());
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (out < 0) {
+  std::FILE* out = platform::create_new(temp);
+  if (out == nullptr) {
     why = errno_text("creazione", errno);
-    ::close(in);
+    std::fclose(in);
     return false;
   }
   // Held until the copy is closed: a run on another workstation sharing the folder
   // sees the copy under way and leaves it (remove_abandoned_copies).
   int lock_error = 0;
-  platform::lock_exclusive(out, lock_error);
+  platform::lock_exclusive(platform::handle_of(out), lock_error);
   std::array<char, 1 << 16> buf{};
   bool ok = true;
   for (;;) {
-    const ssize_t got = ::read(in, buf.data(), buf.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      why = errno_text("lettura", errno);
+    errno = 0;
+    const std::size_t got = std::fread(buf.data(), 1, buf.size(), in);
+    if (got < buf.size() && std::ferror(in)) {
+      why = errno_text("lettura", errno != 0 ? errno : EIO);
       ok = false;
       break;
     }
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t put = ::write(out, buf.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        why = errno_text("scrittura", put < 0 ? errno : EIO);
-        ok = false;
-      } else {
-        done += put;
-      }
+    if (got > 0 && std::fwrite(buf.data(), 1, got, out) != got) {
+      why = errno_text("scrittura", errno != 0 ? errno : EIO);
+      ok = false;
+      break;
     }
-    if (!ok) break;
+    if (got < buf.size()) break;
   }
-  ::close(in);
-  if (ok && ::fsync(out) != 0) {
+  std::fclose(in);
+  if (ok && !platform::sync_file(out)) {
     why = errno_text("scrittura", errno);
     ok = false;
   }
-  if (::close(out) != 0 && ok) {
+  if (std::fclose(out) != 0 && ok) {
     why = errno_text("scrittura", errno);
     ok = false;
   }
-  if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
+  if (ok && !platform::replace(temp, to)) {
     why = errno_text("rinomina", errno);
     ok = false;
   }
   // The new name made durable with the bytes: a power cut must not leave the folder
   // without it (or with the temporary again).
   if (ok) syncs::sync_folder(to.parent_path());
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) platform::remove_file(temp);
   return ok;
 }
 

@@ -4,7 +4,6 @@
 // - The temporary folder: the tests run with TMPDIR on a private folder that must be
 //   empty when the last test has ended; whatever a test leaves there fails the run.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -12,21 +11,14 @@
 #include <string>
 #include <system_error>
 
-extern char** environ;
+#include "support/process.h"
+#include "support/test_system.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> environment_now() {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string kv(*e);
-    const auto eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  return vars;
-}
+using mbc::test::environment_now;
 
 class EnvironmentGuard : public ::testing::EmptyTestEventListener {
  public:
@@ -58,13 +50,13 @@ class PrivateTempFolder : public ::testing::Environment {
  public:
   void SetUp() override {
     if (const char* t = std::getenv("TMPDIR")) saved_ = t;
-    std::string tmpl = (fs::temp_directory_path() / "mbc-tests-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
+    try {
+      folder_ = mbc::test::make_temp_dir("mbc-tests");
+    } catch (const std::exception&) {
       ADD_FAILURE() << "cannot create the private temporary folder";
       return;
     }
-    folder_ = tmpl;
-    ::setenv("TMPDIR", folder_.c_str(), 1);
+    mbc::test::set_environment("TMPDIR", folder_);
   }
   void TearDown() override {
     if (folder_.empty()) return;
@@ -75,9 +67,9 @@ class PrivateTempFolder : public ::testing::Environment {
     if (!left.empty()) ADD_FAILURE() << "left in the temporary folder:" << left;
     fs::remove_all(folder_, ec);
     if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
+      mbc::test::set_environment("TMPDIR", *saved_);
     } else {
-      ::unsetenv("TMPDIR");
+      mbc::test::unset_environment("TMPDIR");
     }
   }
 

@@ -48,9 +48,9 @@ constexpr std::array kDemoCompanies{
     Company{3, "STUDIO TECNICO DE LUCA", "09876540017", "PIAZZA CAVOUR 3", "TORINO"},
 };
 
-std::string digits(long value, int width) {
+std::string digits(long long value, int width) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*ld", width, value);
+  std::snprintf(buf, sizeof buf, "%0*lld", width, value);
   return buf;
 }
 
@@ -81,7 +81,7 @@ std::string company_record(const Installation& inst, int c, int sector_record) {
                              : nullptr;
   set_number(r, T001, c);
   set_field(r, T002, company_name(c));
-  set_field(r, T012, known ? known->fiscal_code : digits(10000000000L + c, 11));
+  set_field(r, T012, known ? known->fiscal_code : digits(10000000000LL + c, 11));
   set_field(r, T004, known ? known->address : "VIA ROMA 1");
   set_field(r, T006, known ? known->town : "MILANO");
   set_field(r, T067, digits(sector_record, 4));

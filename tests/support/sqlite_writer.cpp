@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/platform.h"
+
 namespace mbc::test {
 namespace {
 
@@ -40,7 +42,7 @@ std::string declared(const FixtureColumn& c) {
 class Db {
  public:
   explicit Db(const std::filesystem::path& file) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) fail("open");
+    if (sqlite3_open(platform::utf8_name(file).c_str(), &db_) != SQLITE_OK) fail("open");
   }
   ~Db() { sqlite3_close(db_); }
   Db(const Db&) = delete;
