@@ -11,6 +11,7 @@
 #include "foundation/errors.h"
 #include "foundation/interaction.h"
 #include "foundation/interaction_relay.h"
+#include "foundation/interruption.h"
 #include "foundation/paths.h"
 #include "foundation/record_buffers.h"
 #include "foundation/repository_dictionary.h"
@@ -48,6 +49,8 @@ struct Runtime {
   RecordBuffers buffers;
   ShortNameDictionary dictionary;
   ItemParts item;  // SCOMPONIVOCE's parts of the last payslip item
+  // Set when the user asks the run to stop (see Interruption).
+  Interruption interruption;
 
   // The title of boxes shown with the run-time's default title.
   const std::string& default_title() const { return NOMEPROGRAMMA; }
