@@ -380,10 +380,14 @@ void FrmCedoStpXLS::cmdSalvaCedo_Click() {
     show_options();
     if (!closing.text.isEmpty()) {
       show_report(closing);
-    } else if (!ui_.warnings.empty()) {
-      // A run that stopped on a message of its own still lists its warnings.
-      show_report({last.isEmpty() ? QStringLiteral("Nessun file scritto.") : last,
-                   QStringLiteral("Verdemar"), kStyleExclamation});
+    } else if (!ui_.warnings.empty() || ctx_.rt.interruption.requested()) {
+      // A run that stopped on a message of its own, or because the user asked, still
+      // lists what it wrote and its warnings.
+      const QString fallback = ctx_.rt.interruption.requested()
+                                   ? QStringLiteral("Creazione interrotta.")
+                                   : QStringLiteral("Nessun file scritto.");
+      show_report(
+          {last.isEmpty() ? fallback : last, QStringLiteral("Verdemar"), kStyleExclamation});
     } else if (!core_.Uscita) {
       focus_after_refusal(last);
     }
