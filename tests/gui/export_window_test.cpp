@@ -732,8 +732,12 @@ void ExportWindowTest::noticesOfARunGoToItsReportOnly() {
 // to the session (the list sorted for "Reparto", the processing date moved, the
 // attendance read ahead taken, archive 138 marked).
 void ExportWindowTest::runThatWroteNothingGoesBackToTheWindow() {
+  // A processing date inside the month, which a run of another month moves.
+  inst->put_record(test::kProcessing, 1, test::processing_record("15112026", '1'));
   ui->answers = {true, true, true};
   int reports = 0;
+  std::string processing_date;  // as the last run's employees see it
+  ui->on_yield = [&] { processing_date = ctx_->ws.DataElab; };
   const int status = run_window([&](FrmCedoStpXLS& w) {
     auto* payslip = child<QLineEdit>(w, "txtmmaaced");
     // A month without its history.
@@ -772,6 +776,7 @@ void ExportWindowTest::runThatWroteNothingGoesBackToTheWindow() {
   QCOMPARE(status, 0);
   QCOMPARE(reports, 2);
   QVERIFY(ui->answers.empty());
+  QCOMPARE(processing_date, std::string("15112026"));
   const auto written = files_in(out_dir());
   QVERIFY(!written.empty());
 
