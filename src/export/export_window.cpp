@@ -79,7 +79,7 @@ bool ExportWindow::period_valid(const std::string& text, const char* which) {
   const int month = shape ? static_cast<int>(Val(text.substr(0, 2))) : 0;
   if (shape && month >= 1 && month <= 12) return true;
   ctx_.rt.ui.message(std::string("Il periodo ") + which + " '" + text +
-                         "' non e' valido: scrivere MM/AAAA con il mese da 01 a 12.",
+                         "' non \xE8 valido: scrivere MM/AAAA con il mese da 01 a 12.",
                      kStyleInformation, kCaption);
   return false;
 }
@@ -89,8 +89,20 @@ bool ExportWindow::cmdSalvaCedo_Click() {
                        [&] { return save_payslips(); });
 }
 
+void ExportWindow::start_from_session() {
+  ctx_.rt.interruption.clear();
+  if (!session_) {
+    session_ = std::make_unique<Session>(Session{ctx_.ws, ctx_.elenco, ctx_.rt.buffers});
+    return;
+  }
+  ctx_.ws = session_->ws;
+  ctx_.elenco = session_->elenco;
+  ctx_.rt.buffers = session_->buffers;
+}
+
 bool ExportWindow::save_payslips() {
   Runtime& rt = ctx_.rt;
+  start_from_session();
   report = ExportReport{};
   // Employees start-up left out of the list for a damaged record; a preview lists
   // only the list.
@@ -147,10 +159,11 @@ bool ExportWindow::save_payslips() {
     report = std::move(run_->report);  // the run is over: ten thousand entries not copied
     if (!ran) return false;
   }
-  Uscita = true;
-  IMPOSTASELEZDEFAULT();
+  // A run that wrote nothing goes back to the choices, as the user left them.
+  Uscita = !report.files.empty();
+  if (Uscita) IMPOSTASELEZDEFAULT();
   if (report.completed && !preview && report.no_employee_rows) {
-    rt.ui.message("Nessun dipendente ha una riga da esportare: nessun file e' stato scritto.",
+    rt.ui.message("Nessun dipendente ha una riga da esportare: nessun file \xE8 stato scritto.",
                   kStyleExclamation, "Cedolino XLS");
   } else if (report.completed && !preview) {
     rt.ui.message("Creazione Cedolino importabile in Excel terminato.", kStyleOk, "Cedolino XLS");
