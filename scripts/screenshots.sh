@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The README's pictures of the two windows, made by the real program on the demo
-# installation under a virtual display: docs/images/export-window.png and
-# docs/images/calendar-window.png.
+# The README's pictures of the windows, made by the real program on the demo
+# installation under a virtual display: docs/images/export-window.png,
+# docs/images/calendar-window.png and docs/images/compare-window.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p docs/images

@@ -150,6 +150,7 @@ bool CompareRun::execute() {
       rt.ui.message(ctx_.body.formulas.unavailable_message(), kStyleCritical, "Verdemar");
       return;
     }
+    add_people_left_out();
     order_list();
     people_.assign(static_cast<std::size_t>(ctx_.elenco.upper_bound()), Person{});
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
@@ -174,6 +175,43 @@ bool CompareRun::execute() {
     report.completed = true;
   });
   return true;
+}
+
+void CompareRun::add_people_left_out() {
+  Runtime& rt = ctx_.rt;
+  std::map<double, std::string> companies;  // number, DescDitta
+  std::set<double> records;
+  std::set<std::string> keys;
+  for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+    const EntryEstrazione& e = ctx_.elenco[i];
+    companies.emplace(e.Ditta, e.DescDitta);
+    records.insert(e.Dipendente);
+    keys.insert(Trim(e.employee_key));
+  }
+  HistoryStore history;
+  history.open(rt.resolve(rt.settings.PERCORSOARCHIVI), Right(opts_.with, 4), Left(opts_.with, 2));
+  history.open_table();
+  for (const std::string& key : history.stored_keys(opts_.extra_month ? "1" : "0")) {
+    // The code is company, sub-company and employee number; the number is the
+    // employee's record in the employee archive, as in the extraction.
+    if (key.size() < 10 || !digits_only(key.substr(0, 10))) continue;
+    const double company = Val(Left(key, 3));
+    const double record = Val(Mid(key, 7, 4));
+    const auto listed = companies.find(company);
+    if (listed == companies.end() || records.count(record) != 0 || keys.count(Trim(key)) != 0)
+      continue;
+    EntryEstrazione e;
+    e.Ditta = company;
+    e.DescDitta = listed->second;
+    e.CodGruppo = Mid(key, 4, 3);
+    e.Dipendente = record;
+    e.DescDipendente = Mid(key, 7, 4);
+    e.employee_key = key;
+    records.insert(record);
+    ctx_.elenco.entries.push_back(std::move(e));
+  }
+  history.close_recordsets();
+  history.close_database();
 }
 
 void CompareRun::order_list() {
@@ -247,6 +285,11 @@ void CompareRun::walk_month(int which, const std::string& period) {
       ++companies_[e.Ditta].head_count[which];
     } else {
       p.month[which] = payslip_facts(ws, RepoR(rt, P013), RepoR(rt, P017));
+    }
+    if (p.name.empty()) {
+      // Someone the list no longer holds: named by the stored payslip.
+      p.name = Trim(Trim(RepoR(rt, P002)) + " " + Trim(RepoR(rt, P003)));
+      p.who = p.code + " " + p.name;
     }
   }
   close_company();

@@ -55,6 +55,9 @@ class CompareRun {
     long head_count[2] = {0, 0};
   };
 
+  // The earlier month's stored payslips of the list's companies whose people the list
+  // no longer holds (one who left that month), added to the list.
+  void add_people_left_out();
   void walk_month(int which, const std::string& period);
   void order_list();
   void write_company(double company, const std::vector<const Person*>& people);

@@ -75,20 +75,27 @@ class CompareTest : public ::testing::TestWithParam<DbKind> {
       if (n != 5) october.emplace_back(n, oct);             // 5 is hired in November
       if (n != 3 && n != 7) november.emplace_back(n, nov);  // 3 has no payslip stored
     }
+    // 7 left in October: the list of November no longer holds him.
+    long r = 1;
+    for (int n = 1; n <= 10; ++n)
+      if (n != 7)
+        inst->put_record(kExtraction, r++, extraction_record(company_of(n), group_of(n), n));
+    inst->put_record(kExtraction, r, "9999999999");
     put_history("202610", october);
     put_history("202611", november);
     inst->put_stored_settings(inst->archives().string(), inst->programs().string());
   }
   void TearDown() override { fs::remove_all(root); }
 
+  static int company_of(int n) { return 1 + (n - 1) * 2 / 10; }
+  static int group_of(int n) { return company_of(n) == 1 ? 1 + n % 2 : 1; }
+
   void put_history(const std::string& yyyymm,
                    const std::vector<std::pair<int, std::string>>& records) {
     FixtureTable t = cedstorico_table();
     for (const auto& [n, r] : records) {
-      const int company = 1 + (n - 1) * 2 / 10;
-      const int group = company == 1 ? 1 + n % 2 : 1;
       char key[32];
-      std::snprintf(key, sizeof key, "%03d%03d%04d", company, group, n);
+      std::snprintf(key, sizeof key, "%03d%03d%04d", company_of(n), group_of(n), n);
       t.rows.push_back({key, yyyymm, "0", cp1252_to_utf8(r)});
     }
     write_database(GetParam(), inst->archives() / ("VD" + yyyymm + ".MDB"), {t});
@@ -156,15 +163,19 @@ TEST_P(CompareTest, EachEmployeeGivesExactlyTheExpectedRows) {
   EXPECT_EQ(rows_of("CONF001112026_102026.TXT"), first);
   const std::vector<Row> second = {
       {"0006", "NETTO", "Importo", "1540,27", "1590,27", "VARIATA"},
-      {"0007", "NETTO", "Importo", "1541,27", "", "CESSATO"},
       // Leaving: the local taxes' lines of the rest of the year take the month's place.
       {"0009", "CESSAZIONE 20/11/2026", "", "", "", "CESSATO"},
       {"0009", "*** AD.COM.CESS.AP", "Trattenute", "", "90,00", "NUOVA VOCE"},
       {"0009", "*** AD.COM.CESS.AC", "Trattenute", "", "189,00", "NUOVA VOCE"},
       {"0009", "*** AD.REG.CESS.AC", "Trattenute", "", "250,00", "NUOVA VOCE"},
       {"0009", "*** ADD.COMUNALE", "Importo", "189,00", "", "VOCE ASSENTE"},
+      // Not in November's list, after those it holds.
+      {"0007", "NETTO", "Importo", "1541,27", "", "CESSATO"},
   };
   EXPECT_EQ(rows_of("CONF002112026_102026.TXT"), second);
+  // Named by his stored payslip, the list having no entry for him.
+  EXPECT_EQ(columns_of(lines_of(read_file(out_dir() / "CONF002112026_102026.TXT")).at(7)).at(2),
+            "MARINO GIOSU\xC8");
   // The difference and its percent, as the export writes amounts.
   const auto net = columns_of(lines_of(read_file(out_dir() / "CONF001112026_102026.TXT")).at(10));
   EXPECT_EQ(net.at(8), "200,00");

@@ -55,6 +55,8 @@ class FrmCedoStpXLS : public QDialog {
   void CmdCalend_Click(int index);
   void cmdChiudi_Click();
   void cmdSalvaCedo_Click();
+  // "Confronta…": the dialog that compares two months' payslips.
+  void cmdConfronta_Click();
 
   void done(int result) override;
 
@@ -92,6 +94,7 @@ class FrmCedoStpXLS : public QDialog {
   QComboBox* cboFormato_ = nullptr;
   QToolButton* cmdSalvaCedo_ = nullptr;
   QToolButton* cmdChiudi_ = nullptr;
+  QToolButton* cmdConfronta_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* progress_company_ = nullptr;
 };

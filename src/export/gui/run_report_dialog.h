@@ -17,6 +17,19 @@ class QPlainTextEdit;
 
 namespace mbc {
 
+// "File scritti:" and each file with its rows, or "Nessun file scritto.": the files of an
+// export's or a comparison's report.
+template <class Files>
+void add_file_lines(QStringList& out, const Files& files) {
+  if (files.empty()) {
+    out << QStringLiteral("Nessun file scritto.");
+    return;
+  }
+  out << QStringLiteral("File scritti:");
+  for (const auto& f : files)
+    out << QStringLiteral("  %1: %2 righe").arg(QString::fromStdString(f.name)).arg(f.rows);
+}
+
 // The report's lines, for people.
 QStringList report_lines(const ExportReport& report, const std::vector<QString>& warnings);
 
@@ -30,6 +43,9 @@ class RunReportDialog : public QDialog {
   RunReportDialog(const MessageBoxRequest& closing, const ExportReport& report,
                   const std::vector<QString>& warnings, std::filesystem::path folder,
                   QWidget* parent = nullptr);
+  // The same dialog over lines of another run (a comparison of two months).
+  RunReportDialog(const MessageBoxRequest& closing, const QStringList& lines,
+                  std::filesystem::path folder, QWidget* parent = nullptr);
 
   // How the folder is handed to the desktop; tests put their own in its place.
   static std::function<bool(const QUrl&)>& folder_opener();
