@@ -142,6 +142,13 @@ bool CompareRun::execute() {
                   kStyleExclamation, "Verdemar");
     return false;
   }
+  // The list is ordered and extended for the comparison only: an export started from
+  // the same window afterwards walks the list as start-up built it.
+  struct ListKept {
+    ElencoEstrazione& list;
+    ElencoEstrazione kept;
+    ~ListKept() { list = std::move(kept); }
+  } list_kept{ctx_.elenco, ctx_.elenco};
   run_procedure(rt, std::string(kExportWindowName) + ": CONFRONTACEDOLINI", [&] {
     Hourglass hourglass(rt.ui);
     report.removed_temporaries = remove_leftover_temporaries(output_folder());

@@ -9,10 +9,12 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
 
+#include "child_widget.h"
 #include "export/gui/compare_dialog.h"
 #include "export/gui/frm_cedo_stp_xls.h"
 #include "export/gui/run_report_dialog.h"
@@ -26,7 +28,6 @@
 #include "support/standard_files.h"
 #include "support/suite_tables.h"
 #include "support/test_environment.h"
-#include "child_widget.h"
 #include "when_shown.h"
 
 namespace mbc {
@@ -88,6 +89,8 @@ void CompareDialogTest::init() {
     std::snprintf(key, sizeof key, "001%03d%04d", 1 + n % 2, n);
     october.rows.push_back({key, "202610", "0", cp1252_to_utf8(r)});
   }
+  // One more in October whom neither the list nor the employee archive holds.
+  october.rows.push_back({"0010010007", "202610", "0", october.rows[0][3]});
   test::write_database(test::DbKind::Jet, inst->archives() / "VD202610.MDB", {october});
   ui = std::make_unique<AnsweringInteraction>();
 }
@@ -133,6 +136,8 @@ void CompareDialogTest::opensOnTheMonthAndTheMonthBefore() {
 
 void CompareDialogTest::refusesABadThresholdAndComparesAfterwards() {
   QString report;
+  bool asked = false;
+  bool unlocked = false;
   run_window([&](FrmCedoStpXLS& w) {
     test::when_shown<CompareDialog>([&](CompareDialog& d) {
       auto* threshold = child<QLineEdit>(d, "txtSoglia");
@@ -148,16 +153,32 @@ void CompareDialogTest::refusesABadThresholdAndComparesAfterwards() {
         QTest::mouseClick(child(r, "ok"), Qt::LeftButton);
       });
       QTest::mouseClick(child(d, "cmdConfronta"), Qt::LeftButton);
-      QVERIFY(ui->boxes.back().question);
-      QVERIFY(child(d, "cmdConfronta")->isEnabled());
+      asked = ui->boxes.size() > 1 && ui->boxes[1].question;
+      unlocked = child(d, "cmdConfronta")->isEnabled();
       QTest::mouseClick(child(d, "cmdChiudi"), Qt::LeftButton);
     });
     QTest::mouseClick(child(w, "cmdConfronta"), Qt::LeftButton);
+    // An export from the same window afterwards walks the list as start-up built it.
+    test::when_shown<RunReportDialog>(
+        [](RunReportDialog& r) { QTest::mouseClick(child(r, "ok"), Qt::LeftButton); });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
   });
+  QVERIFY(asked);
+  QVERIFY(unlocked);
+  const auto exported = test::read_file(out_dir() / "CEDO001112026.TXT");
+  // The comparison met the one without a record once a month; the export did not.
+  QCOMPARE(std::count_if(ui->boxes.begin(), ui->boxes.end(),
+                         [](const MessageBoxRequest& b) {
+                           return b.text == QStringLiteral("Dipendente inesistente.");
+                         }),
+           2);
+  QCOMPARE(std::count(exported.begin(), exported.end(), '\n'), 7);  // titles and six rows
   QVERIFY2(
       report.contains(QStringLiteral("Confrontati: 6, con differenze: 1, oltre la soglia: 1.")),
       qPrintable(report));
   QVERIFY2(report.contains(QStringLiteral("CONF001112026_102026.TXT: 1 righe")),
+           qPrintable(report));
+  QVERIFY2(report.contains(QStringLiteral("0007: 10/2026: dipendente inesistente")),
            qPrintable(report));
   const auto rows = test::read_file(out_dir() / "CONF001112026_102026.TXT");
   QVERIFY2(rows.find("NETTO;Importo;1000,00;1535,27;") != std::string::npos, rows.c_str());
