@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "export/attendance_read_ahead.h"
+#include "export/compare_run.h"
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
@@ -78,6 +79,26 @@ constexpr OptionSpec kColumnsOptions[] = {
 // `list` takes the options that choose who is written.
 constexpr OptionSpec kListOptions[] = {kExportOptions[0], kExportOptions[1], kExportOptions[2],
                                        kExportOptions[3]};
+
+constexpr OptionSpec kCompareOptions[] = {
+    {"--payslip", nullptr, "MM/AAAA", "mese controllato (predefinito: il periodo di elaborazione)"},
+    {"--with", nullptr, "MM/AAAA", "mese con cui lo si confronta (predefinito: il mese prima)"},
+    {"--kind", nullptr, "TIPO",
+     "individuale (predefinito): ogni cedolino | ditta: i totali di ogni ditta"},
+    {"--extra-month", nullptr, nullptr, "cedolini della mensilit\u00E0 aggiuntiva"},
+    {"--threshold", nullptr, "PERCENTUALE",
+     "variazione del netto oltre la quale la riga \u00E8 OLTRE SOGLIA, da 0 a 1000 "
+     "(predefinita 10)"},
+    {"--decimal-point", nullptr, nullptr,
+     "il punto come separatore decimale (predefinita la virgola)"},
+    {"--format", nullptr, "FORMATO",
+     "txt | xlsx | both: il file di testo, la cartella di lavoro Excel o entrambi "
+     "(predefinito txt)"},
+    {"--report", nullptr, "FILE",
+     "scrive anche il resoconto in JSON; con - il JSON va sullo standard output"},
+    {"--yes", "-y", nullptr,
+     "risponde S\u00EC alla conferma (senza terminale \u00E8 obbligatorio)"},
+};
 
 constexpr const char* kSettingsHelp =
     R"(Impostazioni: $XDG_CONFIG_HOME/MONTEBRUNO/VERDEMAR.conf (chiavi PERCORSOARCHIVI e
@@ -276,8 +297,9 @@ void add_details(ConsoleInteraction& ui, const Parsed& p, const Environment& env
   };
 }
 
-// Start-up and one run of the window; the exit status.
-int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
+// Start-up and one run of the window (or of the comparison); the exit status.
+template <class Host>
+int run_window(const Parsed& p, const Request& req, bool preview, Host& host,
                ConsoleInteraction& ui, std::ostream& err) {
   ui.verbose = p.verbose;
   ui.stdin_is_terminal = platform::is_terminal(stdin);
@@ -358,6 +380,98 @@ int run_list(const Parsed& p, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// ------------------------------------------------------------------ compare
+
+// The comparison of two months, without widgets: the export window loads (the
+// processing and message records), then one comparison runs with the request's
+// choices.
+class CompareHost : public ExportWindowHost {
+ public:
+  explicit CompareHost(CompareOptions opts) : opts_(std::move(opts)) {}
+  bool show_modal(RunContext& ctx) override {
+    ExportWindow window(ctx);
+    window.Form_Load();
+    if (opts_.payslip.empty()) opts_.payslip = cp1252_to_utf8(window.opts.txtmmaaced);
+    if (opts_.with.empty()) opts_.with = month_before(opts_.payslip);
+    info.payslip = opts_.payslip;
+    info.attendance = opts_.with;
+    info.archives = ctx.rt.settings.PERCORSOARCHIVI;
+    info.programs = ctx.rt.settings.PERCORSOPROGRAMMI;
+    ran = true;
+    CompareRun run(ctx, window.opts, opts_);
+    const auto keep = [&] { report = run.report; };
+    try {
+      if (run.check() &&
+          ctx.rt.ui.ask(run.question(), kStyleYesNo + kStyleInformation + 256, "Verdemar"))
+        completed = run.execute() && run.report.completed;
+    } catch (...) {
+      keep();
+      throw;
+    }
+    keep();
+    window.Form_Unload();
+    return true;
+  }
+
+  bool ran = false;
+  bool completed = false;
+  CompareReport report;
+  RunInfo info;
+  const CompareOptions& options() const { return opts_; }
+
+ private:
+  CompareOptions opts_;
+};
+
+int run_compare(const Parsed& p, std::ostream& out, std::ostream& err) {
+  Request req;
+  if (const std::string e = read_request(p.command_options, req); !e.empty())
+    return usage(err, e, "compare");
+  CompareOptions opts;
+  opts.payslip = req.payslip;
+  if (const auto with = p.command_options.value("--with")) {
+    opts.with = padded_period(*with);
+    if (!period_ok(opts.with))
+      return usage(err,
+                   "valore non valido per --with: '" + *with +
+                       "' (scrivere MM/AAAA con il mese da 01 a 12, per esempio 11/2026)",
+                   "compare");
+  }
+  if (req.kind > 1)
+    return usage(err, "--kind: il confronto \u00E8 per individuale o ditta", "compare");
+  if (const auto t = p.command_options.value("--threshold");
+      t && !read_threshold(*t, opts.threshold))
+    return usage(err,
+                 "valore non valido per --threshold: '" + *t +
+                     "' (un numero da 0 a 1000, per esempio 10 o 12,5)",
+                 "compare");
+  opts.ditta = req.kind == 1;
+  opts.extra_month = req.extra_month;
+  opts.format = req.format;
+  opts.decimal_comma = !req.decimal_point;
+  ConsoleInteraction ui(err, req.yes);
+  CompareHost host(opts);
+  int status = run_window(p, req, false, host, ui, err);
+  host.info.command = "compare";
+  host.info.status = status;
+  host.info.completed = host.completed;
+  const bool json_to_stdout = req.report && *req.report == "-";
+  if (host.ran && status != kExitDeclined && host.completed)
+    print_compare_report(json_to_stdout ? err : out, host.info, host.options(), host.report, ui);
+  const std::string json = json_compare_report(host.info, host.options(), host.report, ui);
+  if (json_to_stdout) {
+    out << json;
+  } else if (req.report) {
+    std::string why;
+    if (!write_file_replacing(*req.report, json, why)) {
+      err << kProgram << ": impossibile scrivere " << *req.report << " (" << cp1252_to_utf8(why)
+          << ")\n";
+      if (status == kExitDone) status = kExitStopped;
+    }
+  }
+  return status;
+}
+
 // The column map needs no installation: it is the program's own.
 int run_columns(const Parsed& p, std::ostream& out, std::ostream& err) {
   int kind = 0;
@@ -414,6 +528,15 @@ const Command kCommands[] = {
      "FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe fuori); il conteggio\n"
      "sullo standard error.\n",
      kListOptions, run_list},
+    {"compare", "compare [OPZIONI]", "confronta i cedolini di un mese con quelli di un altro mese",
+     "Avvia il programma senza finestre e confronta i cedolini memorizzati di due mesi,\n"
+     "costruiti come li costruisce l'export (senza presenze, senza toccare l'archivio 138):\n"
+     "una riga per differenza (voce nuova o assente, importo variato, assunto, cessato,\n"
+     "cedolino mancante, netto oltre la soglia) nei file CONF<ditta><MMAAAA>_<MMAAAA>.TXT\n"
+     "di DATACEDO, uno per ditta; le righe del corpo si abbinano per il loro testo. Il\n"
+     "resoconto dice quanti dipendenti sono stati confrontati, quanti differiscono, quanti\n"
+     "sono oltre la soglia e chi non \u00E8 stato confrontato e perch\u00E9.\n",
+     kCompareOptions, run_compare},
     {"dump-db", "dump-db [--null TESTO] FILE [TABELLA]",
      "mostra tabelle, indici e righe di un database Access o SQLite",
      "Senza TABELLA elenca le tabelle del file con il numero di righe, le colonne con il loro\n"
@@ -554,7 +677,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       general_help(out);
     return kExitDone;
   }
-  if (!command) return usage(err, "manca il comando (export, list, columns, dump-db, help)");
+  if (!command)
+    return usage(err, "manca il comando (export, list, compare, columns, dump-db, help)");
   std::string error;
   auto parsed = parse_options(rest, command->options, error);
   if (!parsed) return usage(err, error, command->name);

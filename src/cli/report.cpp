@@ -49,6 +49,12 @@ const char* json_bool(bool b) {
   return b ? "true" : "false";
 }
 
+std::string json_number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
 std::string json_employee(const ExportReport::Employee& e) {
   return "\"code\": " + json_text(e.code) + ", \"name\": " + json_text(e.name) +
          ", \"company\": " + json_text(e.company) +
@@ -144,6 +150,56 @@ void print_listing(std::ostream& out, const ElencoEstrazione& list, const Export
       line += ";" + csv_field(*f);
     out << line << "\n";
   }
+}
+
+void print_compare_report(std::ostream& out, const RunInfo& info, const CompareOptions& opts,
+                          const CompareReport& report, const ConsoleInteraction& ui) {
+  out << "Resoconto del confronto:\n  cedolino " << info.payslip << " confrontato con "
+      << info.attendance << (opts.extra_month ? " (mensilit\u00E0 aggiuntiva)" : "") << ", tipo "
+      << info.kind << ", soglia del netto " << opts.threshold << "%\n";
+  out << "  cartella degli archivi: " << info.archives << "\n";
+  out << "  cartella dei programmi: " << info.programs << "\n";
+  for (const auto& f : report.files) out << "  file " << f.path << ": " << f.rows << " righe\n";
+  out << "  confrontati: " << report.compared << ", con differenze: " << report.differ
+      << ", oltre la soglia: " << report.over_threshold << ", righe: " << report.rows << "\n";
+  for (const auto& n : report.not_compared)
+    out << "  non confrontato " << n.who << ": " << n.reason << "\n";
+  for (const auto& f : report.removed_temporaries)
+    out << "  rimosso " << f << ": file temporaneo di un'esecuzione interrotta\n";
+  out << "  avvisi: " << ui.warnings().size() << "\n";
+}
+
+std::string json_compare_report(const RunInfo& info, const CompareOptions& opts,
+                                const CompareReport& report, const ConsoleInteraction& ui) {
+  std::string out =
+      "{\n  \"schema\": " + std::to_string(kReportSchema) +
+      ",\n  \"command\": \"compare\",\n  \"status\": " + std::to_string(info.status) +
+      ",\n  \"completed\": " + json_bool(info.completed) +
+      ",\n  \"started\": " + json_text(info.started) + ",\n  \"ended\": " + json_text(info.ended) +
+      ",\n  \"period\": {\"payslip\": " + json_text(info.payslip) +
+      ", \"with\": " + json_text(info.attendance) + "},\n  \"kind\": " + json_text(info.kind) +
+      ",\n  \"archives\": " + json_text(info.archives) +
+      ",\n  \"programs\": " + json_text(info.programs) +
+      ",\n  \"options\": {\"extra_month\": " + json_bool(opts.extra_month) +
+      ", \"threshold\": " + json_number(opts.threshold) +
+      ", \"decimal_point\": " + json_bool(!opts.decimal_comma) +
+      ", \"format\": " + json_text(info.format) + "}";
+  out += ",\n  \"files\": " + json_list(report.files, [](const CompareReport::File& f) {
+           return "{\"path\": " + json_text(f.path) + ", \"name\": " + json_text(f.name) +
+                  ", \"rows\": " + std::to_string(f.rows) + "}";
+         });
+  out += ",\n  \"compared\": " + std::to_string(report.compared) +
+         ",\n  \"differ\": " + std::to_string(report.differ) +
+         ",\n  \"over_threshold\": " + std::to_string(report.over_threshold) +
+         ",\n  \"rows\": " + std::to_string(report.rows);
+  out += ",\n  \"not_compared\": " +
+         json_list(report.not_compared, [](const CompareReport::NotCompared& n) {
+           return "{\"who\": " + json_text(n.who) + ", \"reason\": " + json_text(n.reason) + "}";
+         });
+  out += ",\n  \"removed_temporaries\": " + json_list(report.removed_temporaries, json_text);
+  out += ",\n  \"warnings\": " + json_list(ui.warnings(), json_text);
+  out += ",\n  \"messages\": " + json_list(ui.messages(), json_text);
+  return out + "\n}\n";
 }
 
 }  // namespace mbc

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/console_interaction.h"
+#include "export/compare_report.h"
 #include "export/export_window.h"
 
 namespace mbc {
@@ -47,5 +48,12 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
 // (the list's own order when the run stopped before walking it), with the file its row
 // would go to or why it would be left out.
 void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report);
+
+// `compare`: the months, the folders, every file, how many were compared, differ and are
+// over the threshold, who was not compared and why.
+void print_compare_report(std::ostream& out, const RunInfo& info, const CompareOptions& opts,
+                          const CompareReport& report, const ConsoleInteraction& ui);
+std::string json_compare_report(const RunInfo& info, const CompareOptions& opts,
+                                const CompareReport& report, const ConsoleInteraction& ui);
 
 }  // namespace mbc

@@ -657,6 +657,17 @@ std::string_view Table::field_view(std::string_view column) {
   return field_view(column_position(column));
 }
 
+void Table::for_each_key(const std::function<void(std::span<const std::string_view>)>& each) {
+  check_open();
+  ensure_loaded();
+  std::vector<std::string_view> parts(rows_->key_columns.size());
+  for (std::size_t row = 0; row < rows_->size(); ++row) {
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      parts[p] = rows_->cell(row, rows_->key_columns[p]);
+    each(parts);
+  }
+}
+
 std::string_view Table::field_view(std::size_t col) {
   check_open();
   if (col >= info_.columns.size()) raise_error(kErrDbItemMissing, info_.name);

@@ -107,6 +107,10 @@ class Table {
   // The rows in memory now, without loading any (seeks asked of the engine hold one).
   std::size_t rows_held() const;
 
+  // Calls `each` with the key values, in the key's order, of every row held: the whole
+  // table, or under restrict_key the rows of its prefix. Long values are not read.
+  void for_each_key(const std::function<void(std::span<const std::string_view>)>& each);
+
   // The current record's field as text: "" for NULL; numbers in the C locale form.
   // Raises 3021 without a current record, 3265 for an unknown field.
   std::string field(std::string_view column);

@@ -63,6 +63,19 @@ void HistoryStore::open_table() {
   table_->restrict_key(key_at_[1], year_ + month_);
 }
 
+std::vector<std::string> HistoryStore::stored_keys(std::string_view kind) {
+  if (!table_) raise_error(kErrObjectNotSet);
+  std::vector<std::string> keys;
+  const std::string period = year_ + month_;
+  table_->for_each_key([&](std::span<const std::string_view> parts) {
+    if (parts.size() < 3 || !cp1252_equal_nocase(parts[key_at_[1]], period) ||
+        !cp1252_equal_nocase(parts[key_at_[2]], kind))
+      return;
+    keys.emplace_back(parts[key_at_[0]]);
+  });
+  return keys;
+}
+
 void HistoryStore::expect_lookups(std::size_t n) {
   if (!table_) raise_error(kErrObjectNotSet);
   table_->expect_seeks(n);

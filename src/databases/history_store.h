@@ -42,6 +42,10 @@ class HistoryStore {
   // apart). Valid until the next look-up.
   std::string_view find(std::string_view employee_key, std::string_view period,
                         std::string_view kind);
+  // The employee keys that have a stored record of the month and `kind`, in the file's
+  // order (the comparison's people whom the list no longer holds).
+  std::vector<std::string> stored_keys(std::string_view kind);
+
   // Whether the last find() met a record of that key.
   bool found() const { return found_; }
   // Database::hold_reads of the history file.

@@ -38,21 +38,6 @@ void overwrite(std::string& record, std::size_t start1, std::string_view text) {
     record[start1 - 1 + k] = text[k];
 }
 
-// The company record into DITX$ and, with it, the company's sector record into SETX$:
-// the tail reads both, and a sector left from another company would give this one
-// its contribution figures and titles.
-void read_company_records(Runtime& rt, double company) {
-  LEGGIREC(rt, archive::kCompanies, record_number(company));
-  rt.buffers[Buffer::DITX] = rt.files.buffer(archive::kCompanies);
-  const double sector = RepoRN(rt, T067);
-  if (sector > 0) {
-    LEGGIREC(rt, archive::kSectors, record_number(sector));
-  } else {
-    rt.files.buffer(archive::kSectors).assign(rt.files.buffer(archive::kSectors).size(), ' ');
-  }
-  rt.buffers[Buffer::SETX] = rt.files.buffer(archive::kSectors);
-}
-
 // Rows of a file, its title line not counted.
 long employee_rows(const OutputFile& f) {
   return f.lines() > 0 ? f.lines() - 1 : 0;
@@ -393,62 +378,9 @@ void ExportRun::write_employee(long i) {
   rt.error_subject =
       "dipendente " + Trim(e.DescDipendente) + ", ditta " + Right("000" + CStr(e.Ditta), 3);
 
-  const bool exists = LEGGIREC(rt, archive::kEmployees, record_number(e.Dipendente),
-                               employees_ahead_.get(), static_cast<std::size_t>(i - 1));
-  rt.files.move_record(archive::kEmployees, rt.buffers[Buffer::DIPX]);
-  const double p467 = RepoRN(rt, P467);
-  ws.DivisoreDipendente = p467 != 0 ? p467 : 13.5;
-  if (!exists) {
-    rt.ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
-    skip(i, "dipendente inesistente");
+  if (const EntryPayslip::Outcome got = payslip_.load(i, employees_ahead_.get()); !got.loaded) {
+    skip(i, got.left_out_why);
     return;
-  }
-  const long record = record_number(e.Dipendente);
-  if (const auto [first, added] = employee_codes_.emplace(RepoR(rt, P001), record);
-      !added && first->second != record) {
-    rt.ui.warning("Il codice dipendente " + Trim(first->first) + " e' di due dipendenti (record " +
-                      std::to_string(first->second) + " e " + std::to_string(record) +
-                      " dell'archivio dei dipendenti): il secondo non viene esportato.",
-                  kStyleExclamation, "Verdemar");
-    skip(i, "codice dipendente duplicato");
-    return;
-  }
-  read_company(e.Ditta);
-
-  const std::string mm = Left(opts_.txtmmaaced, 2);
-  const std::string yyyy = Right(opts_.txtmmaaced, 4);
-  CodiceDipendente = RepoR(rt, P001);
-  PeriodoStorico = yyyy + mm;
-  FlagAggiuntiva = opts_.CheckMMAGG ? "1" : "0";
-  history_.find(static_cast<std::size_t>(i - 1), CodiceDipendente, PeriodoStorico, FlagAggiuntiva,
-                RecordStorico);
-  const std::string& period_record = rt.files.buffer(archive::kProcessing);
-  if (period_of(period_record) != opts_.txtmmaaced) {
-    if (Mid(period_record, 5, 4) != yyyy) {
-      RicercaAnniPrec = 0;
-      RicercaAnniPrec = history_.CEDO_RICERCA_DIPE_ANNIPREC(
-          CodiceDipendente, rt.buffers[Buffer::DIPX], PeriodoStorico, FlagAggiuntiva);
-    }
-    RecordStorico = history_.find(CodiceDipendente, PeriodoStorico, FlagAggiuntiva);
-  }
-  if (RecordStorico.empty()) {
-    if (history_.found()) {
-      // A stored record with no text (NULL): damaged, not missing.
-      rt.ui.warning("Il cedolino memorizzato del dipendente " + e.DescDipendente + " in " +
-                        NomeStorico + " e' vuoto (CED_DIPE): il dipendente non viene esportato.",
-                    kStyleExclamation, "Verdemar");
-      skip(i, "cedolino memorizzato danneggiato: CED_DIPE vuoto");
-    } else {
-      skip(i, "nessun cedolino memorizzato per il periodo");
-    }
-    return;
-  }
-  // Handed over, not copied (some 15 KB per employee): nothing reads it here again, and
-  // the next employee's look-up fills it anew.
-  rt.buffers[Buffer::DIPX].swap(RecordStorico);
-  rt.ui.yield();
-  if (CaricaTestaCedolino(ctx_) && CaricaCorpoCedolino(ctx_, opts_.CheckMMAGG)) {
-    CaricaCodaCedolino(ctx_, opts_.RecordMessaggi);
   }
 
   CREARIGADIPENDENTE(
@@ -473,27 +405,6 @@ void ExportRun::write_employee(long i) {
                       "stanno piu' a destra dei loro titoli.",
                   kStyleExclamation, "Verdemar");
   }
-}
-
-void ExportRun::read_company(double company) {
-  Runtime& rt = ctx_.rt;
-  // The employees of a company come one after the other and read the same two records:
-  // the run keeps the bytes read for the first of them and puts them back in place.
-  if (company_held_ && company == held_company_) {
-    trace_record_read(rt, archive::kCompanies, record_number(company));
-    if (held_sector_ > 0) trace_record_read(rt, archive::kSectors, record_number(held_sector_));
-    rt.files.buffer(archive::kCompanies) = held_company_record_;
-    rt.files.buffer(archive::kSectors) = held_sector_record_;
-    rt.buffers[Buffer::DITX] = held_company_record_;
-    rt.buffers[Buffer::SETX] = held_sector_record_;
-    return;
-  }
-  read_company_records(rt, company);
-  company_held_ = true;
-  held_company_ = company;
-  held_sector_ = RepoRN(rt, T067);
-  held_company_record_ = rt.files.buffer(archive::kCompanies);
-  held_sector_record_ = rt.files.buffer(archive::kSectors);
 }
 
 std::string ExportRun::group_text(const EntryEstrazione& e) const {
@@ -607,7 +518,7 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i)
       keys.push_back(ctx_.elenco[i].employee_key);
     history_.read_ahead(std::move(keys), yyyy + mm, opts_.CheckMMAGG ? "1" : "0");
-    employee_codes_.clear();
+    payslip_.forget_codes();
     employees_ahead_ = read_employees_ahead();
     warn_if_no_attendance();
     double previous_company = 0;

@@ -14,6 +14,7 @@
 #include "databases/history_store.h"
 #include "databases/presence_database.h"
 #include "export/body_rows.h"
+#include "export/entry_payslip.h"
 #include "export/export_options.h"
 #include "export/export_report.h"
 #include "export/output_file.h"
@@ -74,8 +75,6 @@ class ExportRun {
   void settle_commit(bool may_end = true);
   void note_abandoned();
   void write_employee(long i);
-  // The company's record and its sector's into their buffers.
-  void read_company(double company);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;
   void skip(long i, std::string reason);
@@ -88,6 +87,7 @@ class ExportRun {
   PresenceDatabase presence_;
   bool presence_open_ = false;
   HistoryStore history_;
+  EntryPayslip payslip_{ctx_, opts_, history_};        // the payslip of each entry
   std::unique_ptr<RecordsReadAhead> employees_ahead_;  // the list's records, while writing
   std::unique_ptr<OutputFile> out_;
   // The file before out_, still being synced and renamed on a thread of its own while
@@ -101,24 +101,10 @@ class ExportRun {
   std::string CartellaCedo_;
   std::string NomeFileCedo;
   std::string NomeStorico;
-  std::string CodiceDipendente;
-  std::string PeriodoStorico;
-  std::string FlagAggiuntiva;
-  std::string RecordStorico;
-  int RicercaAnniPrec = 0;
   bool IntestazioneDaScrivere = false;  // the column-title line is due in the open file
   bool body_overflow_told_ = false;     // the current file's long row was reported
   BodyLineTexts body_texts_;            // body lines as the last rows wrote them
-  // The company records last read, as read.
-  bool company_held_ = false;
-  double held_company_ = 0;
-  double held_sector_ = 0;  // the sector record read with it; 0 for none
-  std::string held_company_record_, held_sector_record_;
   std::set<double> companies_with_groups_;
-  // The employee codes written or being written, with the record each came from: a
-  // stored payslip is found by the code, so a second record with the same code would
-  // get the first one's.
-  std::map<std::string, long> employee_codes_;
 };
 
 }  // namespace mbc

@@ -36,9 +36,11 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix) {
          starts_with_nocase(s.substr(s.size() - suffix.size()), suffix);
 }
 
-// The name of an output file: CEDO... or RIEP... ending in .TXT (or .xlsx, its workbook).
+// The name of an output file: CEDO... or RIEP... (or CONF..., a comparison of two
+// months) ending in .TXT (or .xlsx, its workbook).
 bool looks_like_output(std::string_view name) {
-  return (starts_with_nocase(name, "CEDO") || starts_with_nocase(name, "RIEP")) &&
+  return (starts_with_nocase(name, "CEDO") || starts_with_nocase(name, "RIEP") ||
+          starts_with_nocase(name, "CONF")) &&
          (ends_with_nocase(name, ".TXT") || ends_with_nocase(name, ".XLSX")) && name.size() > 8;
 }
 

@@ -29,7 +29,7 @@ void treat_file_size_limit_as_error();
 // it is written: "." + final_name + ".mbctmp" + six random characters.
 std::string temporary_name_for(std::string_view final_name);
 // True for the names temporary_name_for gives to the program's output files
-// (CEDO... / RIEP... .TXT and .xlsx) and for those of its earlier versions
+// (CEDO... / RIEP... / CONF... .TXT and .xlsx) and for those of its earlier versions
 // ("." + name + ".tmp" + up to six digits).
 bool is_output_temporary(std::string_view file_name);
 // Removes the output temporaries that a run ended by force (killed, power cut) left in

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "calendar/gui/frm_mio_calendario_mbs.h"
+#include "export/gui/compare_dialog.h"
 #include "export/gui/frm_cedo_stp_xls.h"
 #include "export/gui/run_report_dialog.h"
 
@@ -47,6 +48,10 @@ bool take_screenshots(FrmCedoStpXLS& window, const QString& folder) {
   saved = picture_of<FrmMioCalendarioMBS>(
               folder + QStringLiteral("/calendar-window.png"), [&] { window.CmdCalend_Click(0); },
               [](FrmMioCalendarioMBS& calendar) { calendar.close(); }) &&
+          saved;
+  saved = picture_of<CompareDialog>(
+              folder + QStringLiteral("/compare-window.png"), [&] { window.cmdConfronta_Click(); },
+              [](CompareDialog& dialog) { dialog.close(); }) &&
           saved;
   // A real run of the demo's payslips, for its report; it ends the window.
   saved = picture_of<RunReportDialog>(

@@ -1,6 +1,7 @@
 // The presence database and the history store routines, on both backends.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <fstream>
 
@@ -178,6 +179,35 @@ TEST_P(PresenceAndHistory, LookUpsHoldTheMonthOrTheRowNotTheFile) {
   EXPECT_EQ(h.rows_held(), 1u);
   // Another month's row is still found, by a look-up among all the rows when it must.
   EXPECT_EQ(h.find("0010000009", "202404", "0"), "202404 0010000009");
+  h.close_recordsets();
+  h.close_database();
+}
+
+// The keys stored for the month and kind, and no other period's or kind's, also after a
+// look-up of another period has read the whole table.
+TEST_P(PresenceAndHistory, StoredKeysAreTheMonthsOfTheKind) {
+  FixtureTable t = cedstorico_table();
+  for (const char* period : {"202402", "202403"})
+    for (const char* kind : {"0", "1"})
+      for (const char* key : {"0010000001", "0020000005"})
+        if (std::string(kind) == "0" || std::string(key) == "0010000001")
+          t.rows.push_back({key, period, kind, std::string(period) + kind + key});
+  t.rows.push_back({"0030000009", "202403", "0", "x"});
+  write_database(GetParam(), dir_.path() / "VD202403.MDB", {t});
+  HistoryStore h;
+  h.open(dir_.path(), "2024", "03");
+  h.open_table();
+  auto sorted = [](std::vector<std::string> keys) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  const std::vector<std::string> month = {"0010000001", "0020000005", "0030000009"};
+  EXPECT_EQ(sorted(h.stored_keys("0")), month);
+  EXPECT_EQ(sorted(h.stored_keys("1")), std::vector<std::string>{"0010000001"});
+  EXPECT_EQ(h.find("0020000005", "202402", "0"),
+            "2024020"
+            "0020000005");
+  EXPECT_EQ(sorted(h.stored_keys("0")), month);
   h.close_recordsets();
   h.close_database();
 }

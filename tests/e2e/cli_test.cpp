@@ -27,7 +27,7 @@ TEST(CommandLine, OptionErrorsExitWithTwoAndSayWhatIsValid) {
     std::string err;
   };
   const Case cases[] = {
-      {{}, usage_error("manca il comando (export, list, columns, dump-db, help)")},
+      {{}, usage_error("manca il comando (export, list, compare, columns, dump-db, help)")},
       {{"exprot"}, usage_error("comando sconosciuto: 'exprot' (forse 'export'?)")},
       {{"lista"}, usage_error("comando sconosciuto: 'lista' (forse 'list'?)")},
       {{"stampa"}, usage_error("comando sconosciuto: 'stampa'")},

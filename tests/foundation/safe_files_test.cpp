@@ -40,8 +40,10 @@ TEST(SafeFiles, WhichNamesAreTheProgramsTemporaries) {
       {".CEDO001112026.TXT.mbctmpAb3dE9", true},
       {".RIEPS001112026_002.TXT.mbctmp000000", true},
       {".CEDO_AGG001112026.TXT.mbctmpzzzzzz", true},
-      {".RIEPD001112026.xlsx.mbctmpAb3dE9", true},  // a workbook being written
-      {".CEDO001112026.TXT.tmp123456", true},       // earlier versions: up to six digits
+      {".RIEPD001112026.xlsx.mbctmpAb3dE9", true},       // a workbook being written
+      {".CONF001112026_102026.TXT.mbctmpAb3dE9", true},  // a comparison of two months
+      {".CONF_AGG001112026_102026.xlsx.mbctmpAb3dE9", true},
+      {".CEDO001112026.TXT.tmp123456", true},  // earlier versions: up to six digits
       {".riepd002112026.txt.tmp7", true},
       {".CEDO001112026.TXT.mbctmpAb3dE", false},    // five random characters
       {".CEDO001112026.TXT.mbctmpAb3dE9x", false},  // seven

@@ -7,6 +7,7 @@ and prints what a spreadsheet would see, one tab-separated line per item:
   filter  SHEET  RANGE           (the autofilter's range)
   cell    SHEET  ROW  COL  KIND  FORMAT  VALUE
   bold    SHEET  ROW  COL        (after the cell line, for a cell in bold)
+  fill    SHEET  ROW  COL  RGB   (after the cell line, for a cell with a solid fill)
   width   SHEET  COL  WIDTH      (a column given a width, as the file holds it)
 
 ROW and COL count from 1. KIND: s text, n number, d date (VALUE YYYY-MM-DD), t duration
@@ -59,6 +60,9 @@ def main():
                                                        cell.number_format, value))
                 if cell.font is not None and cell.font.b:
                     print("bold\t%s\t%d\t%d" % (name, cell.row, cell.column))
+                if cell.fill is not None and cell.fill.fill_type == "solid":
+                    print("fill\t%s\t%d\t%d\t%s" % (name, cell.row, cell.column,
+                                                     cell.fill.fgColor.rgb))
 
 
 if __name__ == "__main__":

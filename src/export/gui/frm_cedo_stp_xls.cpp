@@ -16,6 +16,8 @@
 #include <QToolButton>
 
 #include "calendar/gui/frm_mio_calendario_mbs.h"
+#include "export/gui/calendar_icon.h"
+#include "export/gui/compare_dialog.h"
 #include "export/gui/run_report_dialog.h"
 #include "foundation/cp1252.h"
 #include "foundation/paths.h"
@@ -47,29 +49,6 @@ QString accelerated(QString caption, char key) {
   const qsizetype at = caption.indexOf(QLatin1Char(key), 0, Qt::CaseInsensitive);
   if (at >= 0) caption.insert(at, QLatin1Char('&'));
   return caption;
-}
-
-// A page of a wall calendar: the picture of the calendar buttons.
-QIcon calendar_icon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
-  p.setBrush(Qt::white);
-  p.drawRect(QRectF(3.5, 6.5, 25, 22));
-  p.fillRect(QRectF(4, 7, 24, 6), QColor(0xC0, 0x20, 0x20));
-  p.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
-  p.drawLine(QPointF(10, 3), QPointF(10, 9));
-  p.drawLine(QPointF(22, 3), QPointF(22, 9));
-  p.setPen(Qt::NoPen);
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      p.setBrush(row == 1 && col == 2 ? QColor(0xC0, 0x20, 0x20) : QColor(0x70, 0x70, 0x70));
-      p.drawRect(QRectF(7 + col * 5.5, 15.5 + row * 4, 3, 2.5));
-    }
-  }
-  return QIcon(pixmap);
 }
 
 template <class W>
@@ -272,6 +251,14 @@ void FrmCedoStpXLS::build_controls() {
     });
   }
 
+  cmdConfronta_ = named(new QPushButton(QStringLiteral("C&onfronta\u2026"), this), "cmdConfronta",
+                        QRect(458, 178, 198, 28));
+  // Enter stays with "Crea File Cedolino".
+  cmdConfronta_->setAutoDefault(false);
+  cmdConfronta_->setToolTip(
+      QStringLiteral("Confronta i cedolini di un mese con quelli di un altro mese"));
+  connect(cmdConfronta_, &QPushButton::clicked, this, [this] { cmdConfronta_Click(); });
+
   auto* line3 = named(new QFrame(this), "Line3", QRect(8, 250, 656, 3));
   line3->setFrameShape(QFrame::HLine);
   line3->setFrameShadow(QFrame::Sunken);
@@ -321,8 +308,9 @@ void FrmCedoStpXLS::show_options() {
 }
 
 void FrmCedoStpXLS::lock_controls(bool locked) {
-  QWidget* inputs[] = {txtmmaaced_,      txtmmaapres_, CmdCalend_[0], CmdCalend_[1], CheckMMAGG_,
-                       Chkmensilizzato_, ChkVirgola_,  cboFormato_,   cmdSalvaCedo_, cmdChiudi_};
+  QWidget* inputs[] = {txtmmaaced_,   txtmmaapres_,     CmdCalend_[0], CmdCalend_[1],
+                       CheckMMAGG_,   Chkmensilizzato_, ChkVirgola_,   cboFormato_,
+                       cmdSalvaCedo_, cmdChiudi_,       cmdConfronta_};
   for (QWidget* w : inputs) w->setEnabled(!locked);
   for (QRadioButton* r : optTipoStampa_) r->setEnabled(!locked);
 }
@@ -404,6 +392,16 @@ void FrmCedoStpXLS::cmdInterrompi_Click() {
     ctx_.rt.interruption.request();
     cmdInterrompi_->setEnabled(false);
     progress_company_->setText(QStringLiteral("Interruzione in corso\u2026"));
+  });
+}
+
+void FrmCedoStpXLS::cmdConfronta_Click() {
+  if (running_) return;
+  guard_.run([this] {
+    CompareDialog dialog(ctx_, ui_, core_.opts, this);
+    dialog.today = today;
+    dialog.exec();
+    if (const std::exception_ptr failure = dialog.take_failure()) std::rethrow_exception(failure);
   });
 }
 

@@ -64,6 +64,8 @@ class FrmCedoStpXLS : public QDialog {
   void cmdSalvaCedo_Click();
   // "Interrompi", beside the progress of a run: asks, then asks the run to stop.
   void cmdInterrompi_Click();
+  // "Confronta…": the dialog that compares two months' payslips.
+  void cmdConfronta_Click();
 
   void done(int result) override;
 
@@ -102,6 +104,7 @@ class FrmCedoStpXLS : public QDialog {
   QPushButton* cmdSalvaCedo_ = nullptr;
   QPushButton* cmdChiudi_ = nullptr;
   QPushButton* cmdInterrompi_ = nullptr;
+  QPushButton* cmdConfronta_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* progress_company_ = nullptr;
 };

@@ -50,13 +50,7 @@ std::vector<std::pair<QString, long>> report_totals(const ExportReport& report,
 QStringList report_lines(const ExportReport& report, const std::vector<QString>& warnings) {
   QStringList out;
   if (report.abandoned) out << QStringLiteral("Creazione interrotta.");
-  if (report.files.empty()) {
-    out << QStringLiteral("Nessun file scritto.");
-  } else {
-    out << QStringLiteral("File scritti:");
-    for (const auto& f : report.files)
-      out << QStringLiteral("  %1: %2 righe").arg(qt(f.name)).arg(f.rows);
-  }
+  add_file_lines(out, report.files);
   for (const auto& f : report.earlier_files)
     out << QStringLiteral("  resta %1 di un'esecuzione precedente").arg(qt(f));
   if (!report.skipped.empty()) {
@@ -99,6 +93,12 @@ std::function<bool(const QUrl&)>& RunReportDialog::folder_opener() {
 RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const ExportReport& report,
                                  const std::vector<QString>& warnings, std::filesystem::path folder,
                                  QWidget* parent)
+    : RunReportDialog(closing, report_totals(report, warnings), report_lines(report, warnings),
+                      std::move(folder), parent) {}
+
+RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const Totals& counts,
+                                 const QStringList& lines, std::filesystem::path folder,
+                                 QWidget* parent)
     : QDialog(parent), folder_(std::move(folder)) {
   setObjectName(QStringLiteral("run_report"));
   setWindowTitle(QString::fromUtf8(kTitle));
@@ -124,7 +124,7 @@ RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const ExportR
   auto* grid = new QGridLayout(totals);
   grid->setContentsMargins(0, 0, 0, 0);
   int row = 0;
-  for (const auto& [caption, count] : report_totals(report, warnings)) {
+  for (const auto& [caption, count] : counts) {
     auto* name = new QLabel(caption + QLatin1Char(':'), totals);
     auto* value = new QLabel(QString::number(count), totals);
     value->setObjectName(QStringLiteral("total_%1").arg(row));
@@ -142,7 +142,7 @@ RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const ExportR
   details->setObjectName(QStringLiteral("details"));
   details->setReadOnly(true);
   details->setLineWrapMode(QPlainTextEdit::NoWrap);
-  details->setPlainText(report_lines(report, warnings).join(QLatin1Char('\n')));
+  details->setPlainText(lines.join(QLatin1Char('\n')));
 
   auto* open = new QPushButton(QStringLiteral("&Apri cartella"), this);
   open->setObjectName(QStringLiteral("open_folder"));

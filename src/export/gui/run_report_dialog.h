@@ -20,6 +20,19 @@ class QLineEdit;
 
 namespace mbc {
 
+// "File scritti:" and each file with its rows, or "Nessun file scritto.": the files of an
+// export's or a comparison's report.
+template <class Files>
+void add_file_lines(QStringList& out, const Files& files) {
+  if (files.empty()) {
+    out << QStringLiteral("Nessun file scritto.");
+    return;
+  }
+  out << QStringLiteral("File scritti:");
+  for (const auto& f : files)
+    out << QStringLiteral("  %1: %2 righe").arg(QString::fromStdString(f.name)).arg(f.rows);
+}
+
 // The report's totals, each with its caption: files and rows written, employees
 // written and left out, warnings.
 std::vector<std::pair<QString, long>> report_totals(const ExportReport& report,
@@ -39,6 +52,10 @@ class RunReportDialog : public QDialog {
   RunReportDialog(const MessageBoxRequest& closing, const ExportReport& report,
                   const std::vector<QString>& warnings, std::filesystem::path folder,
                   QWidget* parent = nullptr);
+  // The same dialog over the totals and lines of another run (a comparison of two months).
+  using Totals = std::vector<std::pair<QString, long>>;
+  RunReportDialog(const MessageBoxRequest& closing, const Totals& totals, const QStringList& lines,
+                  std::filesystem::path folder, QWidget* parent = nullptr);
 
   // How the folder is handed to the desktop; tests put their own in its place.
   static std::function<bool(const QUrl&)>& folder_opener();
