@@ -17,6 +17,7 @@
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
+#include "foundation/interruption.h"
 #include "foundation/platform.h"
 #include "foundation/safe_files.h"
 #include "foundation/settings.h"
@@ -86,14 +87,38 @@ VDPERPRO.VDP. Un percorso "X:\..." sta per $VERDEMAR_DRIVE_X/... (C: predefinito
 )";
 
 constexpr const char* kExitHelp = R"(Stato d'uscita:
-  0  eseguito
-  1  interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta
-  2  uso errato: comando od opzione sconosciuti, valore non valido (i valori validi
-     sono indicati nel messaggio)
-  3  risposta No alla conferma
+  0    eseguito
+  1    interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta
+  2    uso errato: comando od opzione sconosciuti, valore non valido (i valori validi
+       sono indicati nel messaggio)
+  3    risposta No alla conferma
+  130  interrotto con Ctrl+C o SIGTERM: i file scritti fino a quel punto restano interi,
+       quello in corso non viene scritto
 )";
 
-enum ExitStatus : int { kExitDone = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3 };
+enum ExitStatus : int {
+  kExitDone = 0,
+  kExitStopped = 1,
+  kExitUsage = 2,
+  kExitDeclined = 3,
+  kExitInterrupted = 130,
+};
+
+// Written at once when Ctrl+C or SIGTERM asks an export to stop.
+constexpr const char* kInterruptNote =
+    "mbcedoxls-cli: interruzione richiesta: la creazione si ferma dopo il dipendente in "
+    "corso, senza lasciare file a met\u00E0 (di nuovo Ctrl+C per uscire subito)\n";
+
+// Ctrl+C and SIGTERM ask the run to stop for as long as the object lives.
+class InterruptWatch {
+ public:
+  InterruptWatch(Interruption& flag, bool new_line_first) {
+    platform::watch_interrupts(&flag, (new_line_first ? "\n" : "") + std::string(kInterruptNote));
+  }
+  ~InterruptWatch() { platform::watch_interrupts(nullptr); }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+};
 
 struct Parsed {
   std::optional<std::string> archives;
@@ -233,6 +258,9 @@ class CliHost : public ExportWindowHost {
     info.payslip = cp1252_to_utf8(window.opts.txtmmaaced);
     info.attendance = cp1252_to_utf8(window.opts.txtmmaapres);
     ran = true;
+    // An export stops between employees on Ctrl+C; a listing writes nothing to keep whole.
+    std::optional<InterruptWatch> watch;
+    if (!preview_) watch.emplace(ctx.rt.interruption, platform::is_terminal(stderr));
     try {
       completed = window.cmdSalvaCedo_Click();
     } catch (...) {
@@ -311,6 +339,7 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
   if (ui.declined()) return kExitDeclined;
   if (status == kExitDone && !host.completed) status = kExitStopped;
+  if (host.report.interrupted) status = kExitInterrupted;
   return status;
 }
 

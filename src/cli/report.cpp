@@ -89,7 +89,10 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
   for (const auto& f : report.removed_temporaries)
     out << "  rimosso " << f << ": file temporaneo di un'esecuzione interrotta\n";
   if (report.no_employee_rows) out << "  nessuna riga di dipendente scritta\n";
-  if (report.abandoned) out << "  interrotto\n";
+  if (report.interrupted)
+    out << "  interrotto su richiesta (Ctrl+C o SIGTERM)\n";
+  else if (report.abandoned)
+    out << "  interrotto\n";
   for (const auto& f : report.earlier_files)
     out << "  resta " << f << ": di un'esecuzione precedente\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
@@ -126,6 +129,8 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
   out += json_bool(report.no_employee_rows);
   out += ",\n  \"abandoned\": ";
   out += json_bool(report.abandoned);
+  out += ",\n  \"interrupted\": ";
+  out += json_bool(report.interrupted);
   out += ",\n  \"warnings\": " + json_list(ui.warnings(), json_text);
   out += ",\n  \"messages\": " + json_list(ui.messages(), json_text);
   return out + "\n}\n";

@@ -47,8 +47,12 @@ struct ExportReport {
   bool completed = false;
   // The run reached its end without writing a single employee row (no file written).
   bool no_employee_rows = false;
-  // The run stopped after it had begun writing (a failed write given up, an error).
+  // The run stopped after it had begun writing (a failed write given up, an error, the
+  // user's request).
   bool abandoned = false;
+  // The user asked the run to stop (Interruption) and it stopped between two employees:
+  // the file being filled given up, the files before it kept. `abandoned` too.
+  bool interrupted = false;
   // Abandoned: files of the same kind and period left in DATACEDO by an earlier run;
   // with `files`, the folder now holds files of two runs.
   std::vector<std::string> earlier_files;

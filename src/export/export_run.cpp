@@ -321,9 +321,20 @@ void ExportRun::note_abandoned() {
   if (out_) {
     out_->discard();
     out_.reset();
+    // Its employees' rows went nowhere.
+    std::erase_if(report.written,
+                  [this](const ExportReport::Written& w) { return w.file == NomeFileCedo; });
   }
   NomeFileCedo.clear();
-  if (report.files.empty()) return;  // the folder is as the earlier run left it
+  const std::string stopped =
+      report.interrupted ? "Creazione interrotta su richiesta" : "Creazione interrotta";
+  if (report.files.empty()) {
+    // The folder is as the earlier run left it; an error has said why already.
+    if (report.interrupted)
+      ctx_.rt.ui.message(stopped + ": nessun file \xE8 stato scritto.", kStyleExclamation,
+                         "Verdemar");
+    return;
+  }
   // Files of this kind and period that this run did not get to rewrite.
   static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
   std::string prefix = kPrefix[kind_index(opts_)];
@@ -342,8 +353,7 @@ void ExportRun::note_abandoned() {
     if (!ours) report.earlier_files.push_back(name);
   }
   std::sort(report.earlier_files.begin(), report.earlier_files.end());
-  std::string text =
-      "Creazione interrotta dopo " + std::to_string(report.files.size()) + " file scritti:";
+  std::string text = stopped + " dopo " + std::to_string(report.files.size()) + " file scritti:";
   for (const auto& f : report.files) text += " " + utf8_to_cp1252(f.name);
   text += ".";
   if (!report.earlier_files.empty()) {
@@ -573,8 +583,13 @@ void ExportRun::CREAFILECEDOXLS() {
       return;
     }
     writing = true;
-    write_files(yyyy, mm);
+    const bool whole = write_files(yyyy, mm);
     writing = false;
+    if (!whole) {
+      report.interrupted = true;
+      note_abandoned();
+      return;
+    }
     report.completed = true;
     report.no_employee_rows = report.files.empty();
   });
@@ -593,7 +608,7 @@ std::unique_ptr<RecordsReadAhead> ExportRun::read_employees_ahead() {
   return read_records_ahead(ctx_.rt, archive::kEmployees, std::move(numbers));
 }
 
-void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
+bool ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
   Runtime& rt = ctx_.rt;
   WorkingSet& ws = ctx_.ws;
   {
@@ -613,7 +628,13 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     double previous_company = 0;
     double previous_group = -1;
     const TipoStampa kind = opts_.TipoStampaScelto;
+    bool stopped = false;
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+      // Between two employees, the only place where the files are as a stop leaves them.
+      if (rt.interruption.requested()) {
+        stopped = true;
+        break;
+      }
       const EntryEstrazione& e = ctx_.elenco[i];
       const double group = kind == TipoStampa::kReparto ? e.NumReparto : Val(e.CodGruppo);
       ws.ModoRiepilogo = kind != TipoStampa::kIndividuale;
@@ -636,12 +657,15 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     employees_ahead_.reset();
     history_.close_recordsets();
     history_.close_database();
-    if (const std::string missing = ctx_.body.formulas.missing_formulas_warning(); !missing.empty())
+    if (const std::string missing = ctx_.body.formulas.missing_formulas_warning();
+        !missing.empty() && !stopped)
       rt.ui.warning(missing, kStyleExclamation, "Verdemar");
     ctx_.body.formulas.close(rt);
+    if (stopped) return false;
     finish_output();
     settle_commit();  // the last file
   }
+  return true;
 }
 
 }  // namespace mbc

@@ -92,6 +92,9 @@ bool ExportWindow::cmdSalvaCedo_Click() {
 bool ExportWindow::save_payslips() {
   Runtime& rt = ctx_.rt;
   report = ExportReport{};
+  // A stop asked for an earlier run is not this one's; one asked from here on, the
+  // confirmation included, is.
+  rt.interruption.clear();
   // Employees start-up left out of the list for a damaged record; a preview lists
   // only the list.
   for (const auto& x : preview ? std::vector<DroppedEmployee>{} : ctx_.dropped)

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 
+#include "foundation/interrupt_target.h"
 #include "foundation/platform.h"
 
 namespace mbc::platform {
@@ -545,6 +547,36 @@ std::string StderrCapture::finish() {
   std::fclose(sink_);
   sink_ = nullptr;
   return text;
+}
+
+namespace {
+
+InterruptTarget g_interrupt_target;
+bool g_watching_interrupts = false;
+
+// Called on a thread of the system's.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  std::string_view note;
+  // Asked again (or nobody to ask): the next handler, the system's, ends the process.
+  if (!g_interrupt_target.request(note)) return FALSE;
+  DWORD written = 0;
+  if (!note.empty())
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()),
+                &written, nullptr);
+  return TRUE;
+}
+
+}  // namespace
+
+void watch_interrupts(Interruption* flag, std::string_view note) {
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  g_interrupt_target.set(flag, note);
+  if ((flag != nullptr) == g_watching_interrupts) return;
+  g_watching_interrupts = ::SetConsoleCtrlHandler(on_console_event, flag != nullptr ? TRUE : FALSE)
+                              ? flag != nullptr
+                              : g_watching_interrupts;
 }
 
 }  // namespace mbc::platform

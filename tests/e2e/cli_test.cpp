@@ -110,9 +110,9 @@ TEST(CommandLine, HelpVersionAndCommandHelp) {
   for (const char* part :
        {"\n  export    crea i file dei cedolini del mese\n", "\n  dump-db   ", "\n  -h, --help ",
         "\n  --version ", "\n  -v, --verbose ",
-        "Stato d'uscita:\n  0  eseguito\n  1  interrotto da un messaggio o da un errore, oppure "
-        "nessuna riga di dipendente scritta\n",
-        "\n  3  risposta No alla conferma\n"})
+        "Stato d'uscita:\n  0    eseguito\n  1    interrotto da un messaggio o da un errore, "
+        "oppure nessuna riga di dipendente scritta\n",
+        "\n  3    risposta No alla conferma\n", "\n  130  interrotto con Ctrl+C o SIGTERM: "})
     EXPECT_NE(general.out.find(part), std::string::npos) << part;
   EXPECT_EQ(run_cli({"help"}).out, general.out);
   EXPECT_EQ(run_cli({"-h"}).out, general.out);
