@@ -95,6 +95,8 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
     out << "  interrotto\n";
   for (const auto& f : report.earlier_files)
     out << "  resta " << f << ": di un'esecuzione precedente\n";
+  for (const auto& c : report.stale_companions)
+    out << "  avviso: " << cp1252_to_utf8(stale_companion_warning(c)) << "\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
 }
 
@@ -125,6 +127,11 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
   out += ",\n  \"not_written\": " + json_list(report.not_written, json_text);
   out += ",\n  \"removed_temporaries\": " + json_list(report.removed_temporaries, json_text);
   out += ",\n  \"earlier_files\": " + json_list(report.earlier_files, json_text);
+  out +=
+      ",\n  \"stale_companions\": " +
+      json_list(report.stale_companions, [](const ExportReport::StaleCompanion& c) {
+        return "{\"name\": " + json_text(c.name) + ", \"written\": " + json_text(c.written) + "}";
+      });
   out += ",\n  \"no_employee_rows\": ";
   out += json_bool(report.no_employee_rows);
   out += ",\n  \"abandoned\": ";

@@ -12,7 +12,7 @@
 namespace mbc {
 
 // Increases when a field changes meaning or goes away (new fields keep the number).
-inline constexpr int kReportSchema = 1;
+inline constexpr int kReportSchema = 2;
 
 struct RunInfo {
   std::string command;  // "export", "list"

@@ -53,10 +53,21 @@ struct ExportReport {
   // The user asked the run to stop (Interruption) and it stopped between two employees:
   // the file being filled given up, the files before it kept. `abandoned` too.
   bool interrupted = false;
+  // A file of an earlier run beside one this run wrote under the same name in the other
+  // form (a workbook beside a new text file, or the reverse): it no longer holds what the
+  // new one holds, and is left alone (the user may have worked in it).
+  struct StaleCompanion {
+    std::string name;     // the earlier run's file, UTF-8
+    std::string written;  // this run's file of the same name
+  };
+  std::vector<StaleCompanion> stale_companions;
   // Abandoned: files of the same kind and period left in DATACEDO by an earlier run;
   // with `files`, the folder now holds files of two runs.
   std::vector<std::string> earlier_files;
 };
+
+// The warning that names a stale companion (Windows-1252, as the interaction takes it).
+std::string stale_companion_warning(const ExportReport::StaleCompanion& c);
 
 // The entry's employee as the report names it.
 ExportReport::Employee report_employee(const EntryEstrazione& e);

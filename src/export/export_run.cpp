@@ -313,10 +313,31 @@ void ExportRun::settle_commit(bool may_end) {
     report.files.push_back({p.filename().string(), committing_rows_, p.string()});
 }
 
+void ExportRun::note_stale_companions() {
+  const auto folder = output_folder();
+  auto written = [this](const std::string& name) {
+    return std::any_of(report.files.begin(), report.files.end(),
+                       [&](const ExportReport::File& f) { return f.name == name; });
+  };
+  for (const auto& f : report.files) {
+    const std::filesystem::path name(f.name);
+    const std::string other =
+        name.stem().string() + (name.extension() == ".xlsx" ? ".TXT" : ".xlsx");
+    std::error_code ec;
+    if (written(other) ||
+        !std::filesystem::exists(std::filesystem::symlink_status(folder / other, ec)))
+      continue;
+    report.stale_companions.push_back({other, f.name});
+    ctx_.rt.ui.warning(stale_companion_warning(report.stale_companions.back()), kStyleExclamation,
+                       "Verdemar");
+  }
+}
+
 void ExportRun::note_abandoned() {
   // Called while the run unwinds: what was being committed is settled first (its
   // failure can still be asked), but cannot end the run twice.
   settle_commit(false);
+  note_stale_companions();
   report.abandoned = true;
   if (out_) {
     out_->discard();
@@ -664,6 +685,7 @@ bool ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     if (stopped) return false;
     finish_output();
     settle_commit();  // the last file
+    note_stale_companions();
   }
   return true;
 }

@@ -75,6 +75,9 @@ class ExportRun {
   void settle_commit(bool may_end = true);
   // The run given up midway: the file being filled discarded, the folder's state told.
   void note_abandoned();
+  // The files of an earlier run beside this run's under the same name in the other
+  // form, reported and warned about (never removed).
+  void note_stale_companions();
   void write_employee(long i);
   // The company's record and its sector's into their buffers.
   void read_company(double company);

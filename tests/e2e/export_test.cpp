@@ -287,7 +287,7 @@ TEST_P(ExportTest, JsonReportForScripts) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string json = read_file(report);
   for (const std::string& part : std::vector<std::string>{
-           "{\n  \"schema\": 1,\n  \"command\": \"export\",\n  \"status\": 0,\n  \"completed\": "
+           "{\n  \"schema\": 2,\n  \"command\": \"export\",\n  \"status\": 0,\n  \"completed\": "
            "true,\n  \"started\": \"",
            std::string("\"period\": {\"payslip\": \"11/2026\", \"attendance\": \"11/2026\"},\n  "
                        "\"kind\": \"ditta\",\n  \"archives\": \"" +
@@ -307,7 +307,7 @@ TEST_P(ExportTest, JsonReportForScripts) {
 
   r = run({"--report", "-"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("{\n  \"schema\": 1,", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("{\n  \"schema\": 2,", 0), 0u) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - 4), "]\n}\n");
   EXPECT_NE(r.err.find("Resoconto:\n  cedolino 11/2026"), std::string::npos) << r.err;
 }
@@ -332,7 +332,7 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   struct stat after {};
   ASSERT_EQ(::stat(real.c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over it, not rewritten
-  EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 1,", 0), 0u);
+  EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 2,", 0), 0u);
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
@@ -346,7 +346,7 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   auto reader = std::async(std::launch::async, [&] { return read_file(fifo); });
   r = run({"--report", fifo.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(reader.get().rfind("{\n  \"schema\": 1,", 0), 0u);
+  EXPECT_EQ(reader.get().rfind("{\n  \"schema\": 2,", 0), 0u);
   EXPECT_TRUE(fs::is_fifo(fifo));
 
   r = run({"--report", "/dev/full"});
