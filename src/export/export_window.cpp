@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "export/export_run.h"
+#include "export/history_check.h"
 #include "foundation/archive_files.h"
 #include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
@@ -125,6 +126,12 @@ bool ExportWindow::save_payslips() {
     const int month = static_cast<int>(Val(mm));
     const int year = static_cast<int>(Val(yyyy));
     ws.DataElab = std::to_string(days_in_month(month, year)) + mm + yyyy;
+  }
+
+  // Before anything is prepared or asked: a run without the month's history is no run.
+  if (const std::string missing = missing_history_message(rt, opts); !missing.empty()) {
+    rt.ui.message(missing, kStyleCritical, "Verdemar");
+    return false;
   }
 
   run_ = std::make_unique<ExportRun>(ctx_, opts, preview, output_opener);

@@ -223,15 +223,19 @@ TEST_P(ExportTest, DecimalPointOption) {
   EXPECT_EQ(f[25], "1651.1200");
 }
 
-TEST_P(ExportTest, MissingHistoryIsSaidAndNothingIsWritten) {
+// Found before the confirmation is asked: no question, no folder, no mark in archive 138,
+// the database named with the folder it is missing from.
+TEST_P(ExportTest, MissingHistoryIsSaidBeforeTheQuestionAndNothingIsWritten) {
   fs::remove(inst->archives() / "VD202611.MDB");
+  const std::string marks = read_file(inst->file_path(test::kExportMarks));
   const auto r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Verdemar: Manca l'archivio storico dei cedolini VD202611.MDB.\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.err.find("terminato"), std::string::npos);
-  EXPECT_TRUE(files_in(out_dir()).empty());
+  EXPECT_EQ(r.err,
+            "Verdemar: Manca l'archivio storico dei cedolini VD202611.MDB nella cartella "
+            "degli archivi '" +
+                inst->archives().string() + "/': la creazione dei file non viene avviata.\n");
+  EXPECT_FALSE(fs::exists(out_dir()));
+  EXPECT_EQ(read_file(inst->file_path(test::kExportMarks)), marks);
 }
 
 TEST_P(ExportTest, PeriodChecksAndConfirmation) {
