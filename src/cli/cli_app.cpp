@@ -383,8 +383,11 @@ int run_list(const Parsed& p, std::ostream& out, std::ostream& err) {
   CliHost host(req, true);
   const int status = run_window(p, req, true, host, ui, err);
   if (!host.ran) return status;
-  print_listing(out, host.list, host.report);
-  err << "Dipendenti nell'elenco: " << host.list.upper_bound() << " (da scrivere "
+  print_listing(out, host.list, host.report,
+                static_cast<TipoStampa>(req.kind) == TipoStampa::kReparto);
+  long before_list = 0;  // left out at start-up, listed after the list
+  for (const auto& s : host.report.skipped) before_list += s.who.position == 0 ? 1 : 0;
+  err << "Dipendenti nell'elenco: " << host.list.upper_bound() + before_list << " (da scrivere "
       << host.report.written.size() << ", esclusi " << host.report.skipped.size() << ")\n";
   return status;
 }
@@ -441,9 +444,11 @@ const Command kCommands[] = {
      "Avvia il programma senza finestre e percorre l'elenco come farebbe l'export, senza\n"
      "conferma e senza scrivere nulla (i database sono aperti in sola lettura, l'archivio 138\n"
      "non viene toccato). Sullo standard output una riga di intestazione e una riga per\n"
-     "dipendente, campi separati da ';': CODICE, NOME, DITTA, DESCRIZIONE DITTA, GRUPPO,\n"
-     "FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe fuori); il conteggio\n"
-     "sullo standard error.\n",
+     "dipendente, campi separati da ';': CODICE, NOME, DITTA, DESCRIZIONE DITTA, GRUPPO (il\n"
+     "gruppo che divide i file: il reparto con --kind reparto, altrimenti il gruppo\n"
+     "dell'estrazione), FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe\n"
+     "fuori); in fondo i dipendenti che l'estrazione lascia fuori prima dell'elenco, con il\n"
+     "motivo. Il conteggio sullo standard error.\n",
      kListOptions, run_list},
     {"dump-db", "dump-db [--null TESTO] FILE [TABELLA]",
      "mostra tabelle, indici e righe di un database Access o SQLite",

@@ -143,19 +143,26 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
   return out + "\n}\n";
 }
 
-void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report) {
+void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report,
+                   bool by_department) {
   std::map<long, std::pair<std::string, std::string>> outcome;  // file, reason
   for (const auto& w : report.written) outcome[w.who.position].first = w.file;
   for (const auto& s : report.skipped) outcome[s.who.position].second = s.reason;
   out << "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE\n";
+  auto line = [&](const ExportReport::Employee& e, const std::string& file,
+                  const std::string& reason) {
+    std::string text = csv_field(e.code);
+    for (const auto* f : {&e.name, &e.company, &e.company_name,
+                          by_department ? &e.department : &e.group, &file, &reason})
+      text += ";" + csv_field(*f);
+    out << text << "\n";
+  };
   for (long i = 1; i <= list.upper_bound(); ++i) {
-    const ExportReport::Employee e = report_employee(list[i]);
     const auto& [file, reason] = outcome[i];
-    std::string line = csv_field(e.code);
-    for (const auto* f : {&e.name, &e.company, &e.company_name, &e.group, &file, &reason})
-      line += ";" + csv_field(*f);
-    out << line << "\n";
+    line(report_employee(list[i]), file, reason);
   }
+  for (const auto& s : report.skipped)
+    if (s.who.position == 0) line(s.who, {}, s.reason);
 }
 
 }  // namespace mbc

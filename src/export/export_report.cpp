@@ -18,6 +18,7 @@ ExportReport::Employee report_employee(const EntryEstrazione& e) {
   who.company = Right("000" + CStr(e.Ditta), 3);
   who.company_name = cp1252_to_utf8(Trim(Mid(e.DescDitta, 5)));
   who.group = cp1252_to_utf8(Trim(e.CodGruppo));
+  who.department = Right("000" + CStr(e.NumReparto), 3);
   return who;
 }
 

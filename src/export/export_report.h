@@ -22,13 +22,14 @@ struct ExportReport {
     std::string name;          // "ROSSI MARIO"
     std::string company;       // "001"
     std::string company_name;  // "ALFA SRL"
-    std::string group;         // the sub-company or department code
+    std::string group;         // the extraction's group code (the sub-company's)
+    std::string department;    // "010": the department a "Reparto" run splits files by
     long position = 0;         // its index in the list the run walked
   };
   struct Skipped {
     std::string employee;  // "0007 ROSSI MARIO", UTF-8
     std::string reason;
-    Employee who = {};
+    Employee who = {};  // position 0: left out before the run's list was made
   };
   struct Written {
     Employee who;

@@ -96,9 +96,9 @@ bool ExportWindow::save_payslips() {
   // A stop asked for an earlier run is not this one's; one asked from here on, the
   // confirmation included, is.
   rt.interruption.clear();
-  // Employees start-up left out of the list for a damaged record; a preview lists
-  // only the list.
-  for (const auto& x : preview ? std::vector<DroppedEmployee>{} : ctx_.dropped)
+  // Employees start-up left out of the list (their company's records, the extraction's
+  // filter), a preview's listing included.
+  for (const auto& x : ctx_.dropped)
     report.skipped.push_back({cp1252_to_utf8(x.entry.DescDipendente), cp1252_to_utf8(x.reason),
                               report_employee(x.entry)});
   opts.txtmmaaced = padded_period(opts.txtmmaaced);

@@ -90,6 +90,9 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
   EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 11/2026, tipo individuale\n" +
                        folder_lines() + file_line("CEDO001112026.TXT", 14) +
                        file_line("CEDO002112026.TXT", 12) + file_line("CEDO003112026.TXT", 12) +
+                       "  escluso 0023 RINALDI GIOSU\xC3\x88 (ditta 002): socio non elaborato "
+                       "dalle paghe (P045 = "
+                       "9, P415 diverso da 1)\n"
                        "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
                        "per il periodo\n  avvisi: 0\n");
   EXPECT_NE(r.err.find("Cedolino XLS: Creazione Cedolino importabile in Excel terminato.\n"),
@@ -403,6 +406,9 @@ TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
   EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 12/2026, tipo individuale\n" +
                        folder_lines() + file_line("CEDO001112026.TXT", 13) +
                        file_line("CEDO002112026.TXT", 12) + file_line("CEDO003112026.TXT", 12) +
+                       "  escluso 0023 RINALDI GIOSU\xC3\x88 (ditta 002): socio non elaborato "
+                       "dalle paghe (P045 = "
+                       "9, P415 diverso da 1)\n"
                        "  escluso 0009 BRUNO MARIO (ditta 001): cessato prima del mese delle "
                        "presenze\n"
                        "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
@@ -616,9 +622,13 @@ TEST_P(ExportTest, ListShowsWhoWouldBeWrittenWithoutWriting) {
   EXPECT_EQ(read_file(marks), before);
   EXPECT_FALSE(fs::exists(out_dir()));
   EXPECT_FALSE(fs::exists(inst->archives() / "VDPRES.MDB"));
-  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 39 (da scrivere 38, esclusi 1)\n");
+  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 40 (da scrivere 38, esclusi 2)\n");
   const auto lines = lines_of_lf(r.out);
-  ASSERT_EQ(lines.size(), 40u);
+  ASSERT_EQ(lines.size(), 41u);
+  // The partner the extraction's filter leaves out comes last, with the reason.
+  EXPECT_EQ(lines.back(),
+            "0023;RINALDI GIOSU\xC3\x88;002;PANIFICIO FRATELLI ESPOSITO;001;;socio non elaborato "
+            "dalle paghe (P045 = 9, P415 diverso da 1)");
   EXPECT_EQ(lines[0], "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE");
   // Sub-companies: company 1's group 001 first.
   EXPECT_EQ(lines[1],
@@ -629,10 +639,24 @@ TEST_P(ExportTest, ListShowsWhoWouldBeWrittenWithoutWriting) {
                       "memorizzato per il periodo"),
             lines.end());
 
+  // Departments: GRUPPO is the department, as the file name's group says.
+  r = test::run_cli({"list", "--kind", "reparto"}, inst->environment());
+  ASSERT_EQ(r.status, 0) << r.err;
+  int split = 0;
+  for (const auto& line : lines_of_lf(r.out)) {
+    const auto f = test::columns_of(line + ";");
+    ASSERT_EQ(f.size(), 7u) << line;
+    const auto under = f[5].find('_');
+    if (under == std::string::npos) continue;
+    ++split;
+    EXPECT_EQ(f[4], f[5].substr(under + 1, 3)) << line;
+  }
+  EXPECT_GT(split, 0) << r.out;
+
   // The additional month: nobody has a stored payslip of that kind.
   r = test::run_cli({"list", "--extra-month", "--payslip=11/2026"}, inst->environment());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 39 (da scrivere 0, esclusi 39)\n");
+  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 40 (da scrivere 0, esclusi 40)\n");
   EXPECT_EQ(lines_of_lf(r.out)[1],
             "0001;ROSSI MARIO;001;OFFICINE MECCANICHE BRAMBILLA;002;;nessun cedolino "
             "memorizzato per il periodo");
