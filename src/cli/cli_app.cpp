@@ -86,15 +86,44 @@ VDPERPRO.VDP. Un percorso "X:\..." sta per $VERDEMAR_DRIVE_X/... (C: predefinito
 ~/.local/share/MONTEBRUNO/C).
 )";
 
-constexpr const char* kExitHelp = R"(Stato d'uscita:
-  0    eseguito
-  1    interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta
-  2    uso errato: comando od opzione sconosciuti, valore non valido (i valori validi
-       sono indicati nel messaggio)
-  3    risposta No alla conferma
-  130  interrotto con Ctrl+C o SIGTERM: i file scritti fino a quel punto restano interi,
-       quello in corso non viene scritto
-)";
+// One line of a help's exit statuses; the meaning's later lines indented under the first.
+struct ExitLine {
+  int status;
+  const char* meaning;
+};
+
+constexpr ExitLine kDoneLine{0, "eseguito"};
+constexpr ExitLine kUsageLine{
+    2,
+    "uso errato: comando od opzione sconosciuti, valore non valido (i valori validi\n"
+    "sono indicati nel messaggio)"};
+// The general help's and export's: every status the program gives.
+constexpr ExitLine kAllExits[] = {
+    kDoneLine,
+    {1, "interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta"},
+    kUsageLine,
+    {3, "risposta No alla conferma"},
+    {130,
+     "interrotto con Ctrl+C o SIGTERM: i file scritti fino a quel punto restano interi,\n"
+     "quello in corso non viene scritto"},
+};
+constexpr ExitLine kListExits[] = {
+    kDoneLine, {1, "interrotto da un messaggio o da un errore"}, kUsageLine};
+constexpr ExitLine kDumpExits[] = {
+    kDoneLine, {1, "il file non si legge come database, o la tabella non c'\u00E8"}, kUsageLine};
+constexpr ExitLine kPlainExits[] = {kDoneLine, kUsageLine};
+
+std::string exits_help(std::span<const ExitLine> exits) {
+  std::string out = "Stato d'uscita:\n";
+  for (const auto& e : exits) {
+    const std::string number = std::to_string(e.status);
+    out += "  " + number + std::string(5 - number.size(), ' ');
+    for (const char* c = e.meaning; *c; ++c)
+      out += *c == '\n' ? std::string("\n       ") : std::string(1, *c);
+    out += "\n";
+  }
+  return out;
+}
 
 enum ExitStatus : int {
   kExitDone = 0,
@@ -336,7 +365,7 @@ int run_window(const Parsed& p, const Request& req, bool preview, CliHost& host,
   host.info.started = utc_now();
   int status = MAIN(ctx, host);
   host.info.ended = utc_now();
-  if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
+  if (!ctx.end_note.empty()) err << cp1252_to_utf8(ctx.end_note) << "\n";
   if (ui.declined()) return kExitDeclined;
   if (status == kExitDone && !host.completed) status = kExitStopped;
   if (host.report.interrupted) status = kExitInterrupted;
@@ -429,6 +458,7 @@ struct Command {
   const char* description;  // the command's own help, before its options
   std::span<const OptionSpec> options;
   int (*run)(const Parsed&, std::ostream&, std::ostream&);
+  std::span<const ExitLine> exits;  // the statuses the command gives
 };
 
 int run_help(const Parsed& p, std::ostream& out, std::ostream& err);
@@ -438,7 +468,7 @@ const Command kCommands[] = {
      "Avvia il programma senza finestre ed esegue una creazione dei file: i messaggi vanno\n"
      "sullo standard error, il resoconto (ogni file con il suo percorso e le sue righe, i\n"
      "dipendenti esclusi e perch\u00E9, gli avvisi) sullo standard output.\n",
-     kExportOptions, run_export},
+     kExportOptions, run_export, kAllExits},
     {"list", "list [OPZIONI]",
      "elenca chi l'export scriverebbe e chi lascerebbe fuori, senza scrivere nulla",
      "Avvia il programma senza finestre e percorre l'elenco come farebbe l'export, senza\n"
@@ -449,7 +479,7 @@ const Command kCommands[] = {
      "dell'estrazione), FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe\n"
      "fuori); in fondo i dipendenti che l'estrazione lascia fuori prima dell'elenco, con il\n"
      "motivo. Il conteggio sullo standard error.\n",
-     kListOptions, run_list},
+     kListOptions, run_list, kListExits},
     {"dump-db", "dump-db [--null TESTO] FILE [TABELLA]",
      "mostra tabelle, indici e righe di un database Access o SQLite",
      "Senza TABELLA elenca le tabelle del file con il numero di righe, le colonne con il loro\n"
@@ -461,20 +491,21 @@ const Command kCommands[] = {
      "testo di --null (vuoto se non indicato), un testo vuoto \u00E8 \"\". Una tabella che non "
      "c'\u00E8\n"
      "fa elencare quelle presenti.\n",
-     dump_db_options(), run_dump},
+     dump_db_options(), run_dump, kDumpExits},
     {"columns", "columns [--kind TIPO | --markdown]",
      "stampa la mappa delle colonne dei file (CSV)",
      "Stampa in CSV (separatore ';', prima riga i titoli) la mappa delle colonne di una riga\n"
      "di dipendente: per ogni colonna la colonna nella cartella di lavoro .xlsx, il suo\n"
      "titolo, la posizione nella riga del file di testo, la posizione e il testo del titolo\n"
      "nel file di testo, il tipo del valore e da dove viene. Non legge l'installazione.\n",
-     kColumnsOptions, run_columns},
+     kColumnsOptions, run_columns, kPlainExits},
     {"help",
      "help [COMANDO]",
      "questo aiuto, o l'aiuto di un comando",
      "L'aiuto generale, o quello di COMANDO.\n",
      {},
-     run_help},
+     run_help,
+     kPlainExits},
 };
 
 const Command* find_command(std::string_view name) {
@@ -509,7 +540,7 @@ void general_help(std::ostream& out) {
       << " help COMANDO' descrive le opzioni di un comando.\nLe opzioni con un valore si scrivono "
          "anche --opzione=valore.\n\n"
       << kSettingsHelp << "\n"
-      << kExitHelp;
+      << exits_help(kAllExits);
 }
 
 void command_help(std::ostream& out, const Command& c) {
@@ -517,7 +548,7 @@ void command_help(std::ostream& out, const Command& c) {
   if (!c.options.empty()) out << "\nOpzioni:\n" << options_help(c.options);
   out << "\nOpzioni globali: --archives, --programs, --verbose (vedere '" << kProgram
       << " --help').\n\n"
-      << kExitHelp;
+      << exits_help(c.exits);
 }
 
 int run_help(const Parsed& p, std::ostream& out, std::ostream& err) {

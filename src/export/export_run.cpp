@@ -112,9 +112,9 @@ bool ExportRun::execute() {
   if (lock && lock->state() != InstallationLock::State::kHeld) {
     const std::string shown = utf8_to_cp1252(shown_folder());
     rt.ui.message(lock->state() == InstallationLock::State::kBusy
-                      ? "Un'altra creazione dei file cedolino e' in corso su questa "
+                      ? "Un'altra creazione dei file cedolino \xE8 in corso su questa "
                         "installazione (cartella '" +
-                            shown + "'): riprovare quando e' terminata."
+                            shown + "'): riprovare quando \xE8 terminata."
                       : "Impossibile scrivere nella cartella '" + shown +
                             "': " + std::string(system_error_text(lock->error())) + ".",
                   kStyleExclamation, "Verdemar");
@@ -154,7 +154,7 @@ void ExportRun::drop_repeated_employees() {
     if (listed.insert(entries[i].Dipendente).second) continue;
     repeated = true;
     ctx_.rt.ui.warning("Il dipendente " + Trim(entries[i].DescDipendente) +
-                           " compare piu' volte nell'estrazione: viene esportato una volta sola.",
+                           " compare pi\xF9 volte nell'estrazione: viene esportato una volta sola.",
                        kStyleExclamation, "Verdemar");
     entries[i].Ditta = 0;
   }
@@ -241,7 +241,7 @@ void ExportRun::find_companies_with_groups() {
   }
   for (const double company : companies_with_groups_) {
     report.notes.push_back("la ditta " + Right("000" + CStr(company), 3) +
-                           " ha piu' gruppi: un file per gruppo, con il gruppo dopo \"_\"");
+                           " ha pi\u00F9 gruppi: un file per gruppo, con il gruppo dopo \"_\"");
   }
 }
 
@@ -437,8 +437,9 @@ void ExportRun::write_employee(long i) {
   const long record = record_number(e.Dipendente);
   if (const auto [first, added] = employee_codes_.emplace(RepoR(rt, P001), record);
       !added && first->second != record) {
-    rt.ui.warning("Il codice dipendente " + Trim(first->first) + " e' di due dipendenti (record " +
-                      std::to_string(first->second) + " e " + std::to_string(record) +
+    rt.ui.warning("Il codice dipendente " + Trim(first->first) +
+                      " \xE8 di due dipendenti (record " + std::to_string(first->second) + " e " +
+                      std::to_string(record) +
                       " dell'archivio dei dipendenti): il secondo non viene esportato.",
                   kStyleExclamation, "Verdemar");
     skip(i, "codice dipendente duplicato");
@@ -466,7 +467,7 @@ void ExportRun::write_employee(long i) {
     if (history_.found()) {
       // A stored record with no text (NULL): damaged, not missing.
       rt.ui.warning("Il cedolino memorizzato del dipendente " + e.DescDipendente + " in " +
-                        NomeStorico + " e' vuoto (CED_DIPE): il dipendente non viene esportato.",
+                        NomeStorico + " \xE8 vuoto (CED_DIPE): il dipendente non viene esportato.",
                     kStyleExclamation, "Verdemar");
       skip(i, "cedolino memorizzato danneggiato: CED_DIPE vuoto");
     } else {
@@ -501,7 +502,7 @@ void ExportRun::write_employee(long i) {
     rt.ui.warning("Nel file " + NomeFileCedo + " la riga " + group_text(e) + " ha " +
                       std::to_string(ws.body_upper_bound()) +
                       " righe di corpo, oltre le 300 previste: le colonne che seguono "
-                      "stanno piu' a destra dei loro titoli.",
+                      "stanno pi\xF9 a destra dei loro titoli.",
                   kStyleExclamation, "Verdemar");
   }
 }

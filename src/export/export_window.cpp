@@ -80,7 +80,7 @@ bool ExportWindow::period_valid(const std::string& text, const char* which) {
   const int month = shape ? static_cast<int>(Val(text.substr(0, 2))) : 0;
   if (shape && month >= 1 && month <= 12) return true;
   ctx_.rt.ui.message(std::string("Il periodo ") + which + " '" + text +
-                         "' non e' valido: scrivere MM/AAAA con il mese da 01 a 12.",
+                         "' non \xE8 valido: scrivere MM/AAAA con il mese da 01 a 12.",
                      kStyleInformation, kCaption);
   return false;
 }
@@ -160,7 +160,7 @@ bool ExportWindow::save_payslips() {
   Uscita = true;
   IMPOSTASELEZDEFAULT();
   if (report.completed && !preview && report.no_employee_rows) {
-    rt.ui.message("Nessun dipendente ha una riga da esportare: nessun file e' stato scritto.",
+    rt.ui.message("Nessun dipendente ha una riga da esportare: nessun file \xE8 stato scritto.",
                   kStyleExclamation, "Cedolino XLS");
   } else if (report.completed && !preview) {
     rt.ui.message("Creazione Cedolino importabile in Excel terminato.", kStyleOk, "Cedolino XLS");

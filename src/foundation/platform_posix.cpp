@@ -415,22 +415,22 @@ NativeHandle open_private_file(const fs::path& path, int& error) {
 
 bool make_private_folder(const fs::path& folder, std::string& why) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    why = "la cartella non si puo' creare";
+    why = "la cartella non si pu\u00F2 creare";
     return false;
   }
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    why = "la cartella non si puo' esaminare";
+    why = "la cartella non si pu\u00F2 esaminare";
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
-    why = "al suo posto c'e' un collegamento";
+    why = "al suo posto c'\u00E8 un collegamento";
   } else if (!S_ISDIR(st.st_mode)) {
-    why = "al suo posto c'e' un file";
+    why = "al suo posto c'\u00E8 un file";
   } else if (st.st_uid != ::geteuid()) {
     why = "appartiene a un altro utente";
   } else if ((st.st_mode & 077) != 0) {
-    why = "e' accessibile ad altri utenti";
+    why = "\u00E8 accessibile ad altri utenti";
   } else {
     return true;
   }

@@ -424,21 +424,21 @@ NativeHandle open_private_file(const fs::path& path, int& error) {
 
 bool make_private_folder(const fs::path& folder, std::string& why) {
   if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-    why = "la cartella non si puo' creare";
+    why = "la cartella non si pu\u00F2 creare";
     return false;
   }
   switch (kind_of(folder)) {
     case FileKind::kFolder:
       return true;
     case FileKind::kLink:
-      why = "al suo posto c'e' un collegamento";
+      why = "al suo posto c'\u00E8 un collegamento";
       return false;
     case FileKind::kRegular:
     case FileKind::kOther:
-      why = "al suo posto c'e' un file";
+      why = "al suo posto c'\u00E8 un file";
       return false;
     default:
-      why = "la cartella non si puo' esaminare";
+      why = "la cartella non si pu\u00F2 esaminare";
       return false;
   }
 }

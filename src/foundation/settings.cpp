@@ -43,7 +43,7 @@ void ensure_single_instance(Runtime& rt) {
   if (!rt.instance.acquire()) {
     if (!rt.instance.problem().empty())
       end_with_message(rt, utf8_to_cp1252(rt.instance.problem()), kStyleCritical, "Verdemar");
-    throw ProgramEnd{1, "MBCEDOXLS: il programma e' gia' in esecuzione."};
+    throw ProgramEnd{1, "MBCEDOXLS: il programma \xE8 gi\xE0 in esecuzione."};
   }
   // The windowed program takes the lock here; the command line before, saying it then.
   if (const std::string notice = rt.instance.take_notice(); !notice.empty())

@@ -118,7 +118,7 @@ bool SpuntaEstrazione(RunContext& ctx) {
       if (!read_company(ctx, e.Ditta)) {
         // A record cut short reads as blanks: its employees would go without a word.
         rt.ui.warning("Il record della ditta '" + TESTOINTERO(e.Ditta) +
-                          "' e' incompleto nell'archivio delle ditte: i suoi dipendenti non "
+                          "' \xE8 incompleto nell'archivio delle ditte: i suoi dipendenti non "
                           "vengono elaborati.",
                       kStyleExclamation, "Verdemar");
         skip = true;

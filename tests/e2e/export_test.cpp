@@ -205,7 +205,7 @@ TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in(out_dir()), c.files);
     const bool split = std::string(c.kind) != "ditta";
-    EXPECT_EQ(r.out.find("  nota: la ditta 001 ha piu' gruppi: un file per gruppo, con il "
+    EXPECT_EQ(r.out.find("  nota: la ditta 001 ha pi\xC3\xB9 gruppi: un file per gruppo, con il "
                          "gruppo dopo \"_\"\n") != std::string::npos,
               split)
         << r.out;
@@ -466,9 +466,10 @@ TEST_P(ExportTest, ExtraMonthUsesItsOwnFilesAndHistoryKind) {
                        "periodo\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("  nessuna riga di dipendente scritta\n"), std::string::npos);
-  EXPECT_NE(r.err.find("Cedolino XLS: Nessun dipendente ha una riga da esportare: nessun file e' "
-                       "stato scritto.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("Cedolino XLS: Nessun dipendente ha una riga da esportare: nessun file \xC3\xA8 "
+                 "stato scritto.\n"),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("terminato"), std::string::npos);
 }
@@ -592,8 +593,8 @@ TEST_P(ExportTest, OutputFolderThatIsAFileSaysSo) {
   std::ofstream(out_dir()) << "x";
   const auto r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Verdemar MBCEDOXLS: Errore 70 Non e' una cartella (" + out_dir().string() +
-                       ")\n"),
+  EXPECT_NE(r.err.find("Verdemar MBCEDOXLS: Errore 70 Non \xC3\xA8 una cartella (" +
+                       out_dir().string() + ")\n"),
             std::string::npos)
       << r.err;
 }
