@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The README's pictures of the two windows, made by the real program on the demo
-# installation under a virtual display: docs/images/export-window.png and
-# docs/images/calendar-window.png.
+# The README's pictures of the windows, made by the real program on the demo installation
+# under a virtual display: docs/images/export-window.png, docs/images/calendar-window.png
+# and docs/images/report-dialog.png (the report of a real run, which writes the demo's
+# files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p docs/images

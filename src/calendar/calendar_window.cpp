@@ -1,5 +1,6 @@
 #include "calendar/calendar_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -177,6 +178,22 @@ void CalendarWindow::pick(int k) {
   DataScelta = false;
   GiornoScelto = k;
   SELEZDATA();
+}
+
+int CalendarWindow::highlighted_day() const {
+  for (int k = 1; k <= kDays; ++k)
+    if (LabNUMGG(k).BackColor == calendar_colour::kHighlight) return k;
+  return 0;
+}
+
+void CalendarWindow::move_highlight(int days) {
+  int shown = 0;
+  while (shown < kDays && LabNUMGG(shown + 1).Visible) ++shown;
+  if (shown == 0) return;
+  // From no highlight, or one left on a day the month shown does not have, the
+  // first step lands inside the month.
+  const int from = std::min(highlighted_day(), shown);
+  highlight(std::clamp(from == 0 ? 1 : from + days, 1, shown));
 }
 
 void CalendarWindow::empty_days() {

@@ -90,6 +90,13 @@ class CalendarWindow {
   void LabNUMGG_DblClick(int k) { pick(k); }
   void LabDESGG_DblClick(int k) { pick(k); }
 
+  // The keyboard: the highlighted day moved by `days` within the days shown (the arrow
+  // keys), and the highlighted day picked as a double click picks it (Enter).
+  void move_highlight(int days);
+  void pick_highlighted() { pick(highlighted_day()); }
+  // The highlighted day, 0 when none is.
+  int highlighted_day() const;
+
   // The routines behind the handlers.
   void CREACALENDARIOINIZIALE();
   void CREACALENDARIO();

@@ -17,6 +17,7 @@
 #include "export/export_window.h"
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
+#include "foundation/installation_help.h"
 #include "foundation/interruption.h"
 #include "foundation/platform.h"
 #include "foundation/safe_files.h"
@@ -327,11 +328,8 @@ class CliHost : public ExportWindowHost {
 // installation.
 void add_details(ConsoleInteraction& ui, const Parsed& p, const Environment& env) {
   ui.details = [&p, &env](std::string_view text) -> std::vector<std::string> {
-    if (text == kConfigurationMessage) return configuration_details(env, p.archives, p.programs);
-    constexpr std::string_view kMissing = "Cartella inesistente: ";
-    if (text.starts_with(kMissing))
-      return missing_folder_details(env, cp1252_to_utf8(text.substr(kMissing.size())));
-    return {};
+    const FolderOptions options{p.archives, p.programs};
+    return installation_message_details(env, text, &options);
   };
 }
 

@@ -90,12 +90,21 @@ bool ExportWindow::cmdSalvaCedo_Click() {
                        [&] { return save_payslips(); });
 }
 
+void ExportWindow::start_from_session() {
+  ctx_.rt.interruption.clear();
+  if (!session_) {
+    session_ = std::make_unique<Session>(Session{ctx_.ws, ctx_.elenco, ctx_.rt.buffers});
+    return;
+  }
+  ctx_.ws = session_->ws;
+  ctx_.elenco = session_->elenco;
+  ctx_.rt.buffers = session_->buffers;
+}
+
 bool ExportWindow::save_payslips() {
   Runtime& rt = ctx_.rt;
+  start_from_session();
   report = ExportReport{};
-  // A stop asked for an earlier run is not this one's; one asked from here on, the
-  // confirmation included, is.
-  rt.interruption.clear();
   // Employees start-up left out of the list (their company's records, the extraction's
   // filter), a preview's listing included.
   for (const auto& x : ctx_.dropped)
@@ -157,8 +166,9 @@ bool ExportWindow::save_payslips() {
     report = std::move(run_->report);  // the run is over: ten thousand entries not copied
     if (!ran) return false;
   }
-  Uscita = true;
-  IMPOSTASELEZDEFAULT();
+  // A run that wrote nothing goes back to the choices, as the user left them.
+  Uscita = !report.files.empty();
+  if (Uscita) IMPOSTASELEZDEFAULT();
   if (report.completed && !preview && report.no_employee_rows) {
     rt.ui.message("Nessun dipendente ha una riga da esportare: nessun file \xE8 stato scritto.",
                   kStyleExclamation, "Cedolino XLS");

@@ -48,7 +48,8 @@ class ExportWindow {
   ExportOptions opts;
   // The last run's report (also of a run that ended midway).
   ExportReport report;
-  // Set once the window is done with: a run has ended, or the window was closed.
+  // Set once the window is done with: a run has written files, or the window was
+  // closed. A run that wrote no file leaves it clear, for the user to change the choice.
   bool Uscita = false;
   // A run that writes nothing (the command line's "list"): no confirmation, no mark in
   // archive 138, no folder and no file, the attendance model never copied; the report
@@ -61,10 +62,24 @@ class ExportWindow {
   std::shared_ptr<db::RowsReadAhead> attendance_ahead;
 
  private:
+  // What a run changes of the session and a fresh program would not have changed yet:
+  // the processing date, the list's order and its repeated employees dropped, the
+  // record buffers.
+  struct Session {
+    WorkingSet ws;
+    ElencoEstrazione elenco;
+    RecordBuffers buffers;
+  };
+
   bool period_valid(const std::string& text, const char* which);
   bool save_payslips();
+  // Every run starts as the first one of a fresh program would, without an earlier
+  // request to stop.
+  void start_from_session();
 
   RunContext& ctx_;
+  // The session as start-up left it, kept at the first run.
+  std::unique_ptr<Session> session_;
   // The run of the last "Crea File Cedolino": its attendance database stays open until
   // the window unloads.
   std::unique_ptr<ExportRun> run_;

@@ -10,6 +10,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/program_version.h"
 #include "foundation/runtime.h"
 
 namespace mbc {
@@ -43,6 +44,11 @@ void ensure_single_instance(Runtime& rt) {
   if (!rt.instance.acquire()) {
     if (!rt.instance.problem().empty())
       end_with_message(rt, utf8_to_cp1252(rt.instance.problem()), kStyleCritical, "Verdemar");
+    // Started from a menu there is no terminal to read a line on: a box says it.
+    std::string text = "Il programma \xE8 gi\xE0 in esecuzione";
+    if (const long pid = rt.instance.holder(); pid > 0)
+      text += " (processo " + std::to_string(pid) + ")";
+    rt.ui.message(text + ": usare la finestra gi\xE0 aperta.", kStyleExclamation, "Verdemar");
     throw ProgramEnd{1, "MBCEDOXLS: il programma \xE8 gi\xE0 in esecuzione."};
   }
   // The windowed program takes the lock here; the command line before, saying it then.
@@ -235,6 +241,7 @@ void INFORMAZIONIPROGETTO(Runtime& rt) {
   std::string text = "Programma verdemar\r\r";
   text += "Nome EXE : " + cp1252_upper(Trim(rt.NOMEPROGRAMMA)) + ".EXE\r";
   text += "Nome VBP : " + cp1252_upper(Trim(rt.NOMEPROGETTO)) + ".VBP\r";
+  text += std::string("Versione : ") + program_version() + "\r";
   rt.ui.message(text, kStyleInformation, "Informazioni Progetto verdemar");
 }
 

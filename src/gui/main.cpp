@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   try {
     mbc::QtInteraction ui;
     mbc::RunContext ctx(ui, mbc::Environment::from_process());
+    mbc::explain_installation_messages(ui, ctx.rt.env);
     mbc::QtWindowHost host(ui);
     bool pictures_saved = true;
     if (!screenshots.isEmpty())
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
         pictures_saved = mbc::take_screenshots(window, screenshots);
       };
     const int status = mbc::MAIN(ctx, host);
-    // The windows end silently where the command line says why (a second copy): said
-    // here for whoever started the program from a terminal.
+    // Why the program ended early (a second copy), also for whoever started it from a
+    // terminal.
     if (!ctx.end_note.empty()) std::cerr << mbc::cp1252_to_utf8(ctx.end_note) << "\n";
     if (!pictures_saved) {
       std::cerr << "mbcedoxls: impossibile salvare le immagini in " << screenshots.toStdString()

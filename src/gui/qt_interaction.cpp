@@ -4,10 +4,12 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <memory>
 
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
+#include "foundation/installation_help.h"
 
 namespace mbc {
 namespace {
@@ -54,14 +56,17 @@ QMessageBox* QtInteraction::make_box(const MessageBoxRequest& request, QWidget* 
   if (request.question) {
     QPushButton* yes = box->addButton(QMessageBox::Yes);
     QPushButton* no = box->addButton(QMessageBox::No);
-    yes->setText(QStringLiteral("S\u00EC"));
-    no->setText(QStringLiteral("No"));
+    yes->setText(QStringLiteral("&S\u00EC"));
+    no->setText(QStringLiteral("&No"));
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(no);
   } else {
     box->addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box->setDefaultButton(QMessageBox::Ok);
   }
+  if (!request.details.isEmpty()) box->setInformativeText(request.details);
+  // A path or a folder in a message is there to be copied.
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return box;
 }
 
@@ -78,7 +83,10 @@ bool QtInteraction::show(const MessageBoxRequest& request) {
 }
 
 void QtInteraction::message(std::string_view text, int style, std::string_view title) {
-  show({to_qt(text), to_qt(title), style, false});
+  QStringList below;
+  if (details)
+    for (const std::string& line : details(text)) below << QString::fromStdString(line);
+  show({to_qt(text), to_qt(title), style, false, below.join(QLatin1Char('\n'))});
 }
 
 bool QtInteraction::ask(std::string_view text, int style, std::string_view title) {
@@ -87,7 +95,7 @@ bool QtInteraction::ask(std::string_view text, int style, std::string_view title
 
 void QtInteraction::warning(std::string_view text, int style, std::string_view title) {
   warnings.push_back(to_qt(text));
-  message(text, style, title);
+  if (!warnings_to_report) message(text, style, title);
 }
 
 bool QtInteraction::retry_write(std::string_view text, std::string_view title) {
@@ -115,6 +123,12 @@ void QtInteraction::yield() {
 
 void QtInteraction::progress(long done, long total, std::string_view company) {
   if (on_progress) on_progress(done, total, to_qt(Trim(company)));
+}
+
+void explain_installation_messages(QtInteraction& ui, const Environment& env) {
+  ui.details = [&env](std::string_view text) {
+    return installation_message_details(env, text, nullptr);
+  };
 }
 
 }  // namespace mbc

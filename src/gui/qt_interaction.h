@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "foundation/environment.h"
 #include "foundation/interaction.h"
 
 class QMessageBox;
@@ -18,10 +21,20 @@ namespace mbc {
 
 // One box as the program asks for it, its texts already in the toolkit's form.
 struct MessageBoxRequest {
+  MessageBoxRequest() = default;
+  MessageBoxRequest(QString text_, QString title_, int style_ = 0, bool question_ = false,
+                    QString details_ = {})
+      : text(std::move(text_)),
+        title(std::move(title_)),
+        style(style_),
+        question(question_),
+        details(std::move(details_)) {}
+
   QString text;  // lines separated by "\n"
   QString title;
   int style = 0;
   bool question = false;  // Yes/No; otherwise a message with OK
+  QString details;        // below the text: what was tried and how to mend it
 };
 
 class QtInteraction : public Interaction {
@@ -33,7 +46,7 @@ class QtInteraction : public Interaction {
 
   void message(std::string_view text, int style, std::string_view title) override;
   bool ask(std::string_view text, int style, std::string_view title) override;
-  // Shown like a message, and kept for the run's report.
+  // Kept for the run's report, and shown like a message unless `warnings_to_report`.
   void warning(std::string_view text, int style, std::string_view title) override;
   bool retry_write(std::string_view text, std::string_view title) override;
   void busy(bool on) override;
@@ -43,7 +56,8 @@ class QtInteraction : public Interaction {
   bool is_busy() const { return busy_depth_ > 0; }
 
   // The box for `request`, not yet shown: icon and buttons from the style, "Sì"/"No"
-  // with No as the default and the escape answer, or "OK".
+  // with No as the default and the escape answer (S and N answer too), or "OK"; the
+  // texts can be selected and copied.
   static QMessageBox* make_box(const MessageBoxRequest& request, QWidget* parent);
   // A Windows-1252 text of the suite as the toolkit shows it: CR LF and lone CR become
   // line ends.
@@ -59,11 +73,21 @@ class QtInteraction : public Interaction {
   std::function<void(long done, long total, const QString& company)> on_progress;
   // Warnings since the last clear, for the run's report.
   std::vector<QString> warnings;
+  // While a run of the export window is on: its warnings go to its report only, not
+  // one box each.
+  bool warnings_to_report = false;
+  // The lines to show below a message (UTF-8), by its text (Windows-1252): what the
+  // windows add to the messages that stop on a bad installation.
+  std::function<std::vector<std::string>(std::string_view)> details;
 
  private:
   bool show(const MessageBoxRequest& request);
 
   int busy_depth_ = 0;  // hourglass scopes open
 };
+
+// Sets `ui`'s details: below the messages that stop on a bad installation, which folders
+// and files were tried in `env` and how to set them, as the command line says it.
+void explain_installation_messages(QtInteraction& ui, const Environment& env);
 
 }  // namespace mbc

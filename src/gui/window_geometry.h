@@ -11,4 +11,9 @@ inline constexpr int kTwipsPerPixel = 15;
 // left = (screen width - window width) / 2, top likewise.
 void place_window(QWidget& window, int width_twips, int height_twips);
 
+// Widens a placed window whose caption would be cut in its title bar (the title's
+// text, the window's icon and the title bar's buttons): its controls keep their
+// places in the middle of it, and it is centred again.
+void fit_caption(QWidget& window);
+
 }  // namespace mbc

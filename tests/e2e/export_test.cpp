@@ -466,10 +466,9 @@ TEST_P(ExportTest, ExtraMonthUsesItsOwnFilesAndHistoryKind) {
                        "periodo\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("  nessuna riga di dipendente scritta\n"), std::string::npos);
-  EXPECT_NE(
-      r.err.find("Cedolino XLS: Nessun dipendente ha una riga da esportare: nessun file \xC3\xA8 "
-                 "stato scritto.\n"),
-      std::string::npos)
+  EXPECT_NE(r.err.find("Cedolino XLS: Nessun dipendente ha una riga da esportare: nessun file "
+                       "\xC3\xA8 stato scritto.\n"),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("terminato"), std::string::npos);
 }

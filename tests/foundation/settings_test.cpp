@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/program_version.h"
 #include "foundation/runtime.h"
 #include "foundation/settings.h"
 #include "foundation/single_instance.h"
@@ -185,13 +186,16 @@ TEST(FileRoutines, CreaDirAndCopiaFile) {
   EXPECT_TRUE(ui.shown.empty());
 }
 
-TEST(ProjectInformation, ShowsTheProgramAndProjectNames) {
+TEST(ProjectInformation, ShowsTheProgramAndProjectNamesAndTheVersion) {
   test::FakeInteraction ui;
   Runtime rt(ui);
   INFORMAZIONIPROGETTO(rt);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text,
-            "Programma verdemar\r\rNome EXE : MBCEDOXLS.EXE\rNome VBP : MBCEDOXLS.VBP\r");
+            "Programma verdemar\r\rNome EXE : MBCEDOXLS.EXE\rNome VBP : MBCEDOXLS.VBP\r"
+            "Versione : " +
+                std::string(program_version()) + "\r");
+  EXPECT_NE(std::string(program_version()), "0");  // the build's, not the fallback
   EXPECT_EQ(ui.shown[0].title, "Informazioni Progetto verdemar");
   EXPECT_EQ(ui.shown[0].style, kStyleInformation);
 }

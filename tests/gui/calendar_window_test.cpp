@@ -1,12 +1,15 @@
 // The calendar window as the user meets it: widgets found by their names, clicked and
 // typed into, on the offscreen platform.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <cstdlib>
 
 #include "calendar/gui/frm_mio_calendario_mbs.h"
 
@@ -51,6 +54,7 @@ class CalendarWindowTest : public QObject {
   void clickHighlights();
   void doubleClickReturnsTheDateAndCloses();
   void closeBoxReturnsNoDate();
+  void keysMoveTheDayAndEnterPicksIt();
 };
 
 void CalendarWindowTest::initialState_data() {
@@ -102,7 +106,16 @@ void CalendarWindowTest::controlsAndCaptions() {
   QCOMPARE(w.objectName(), QStringLiteral("FrmMioCalendarioMBS"));
   QCOMPARE(w.windowTitle(), QStringLiteral("Calendario") + QString(22, ' ') +
                                 QStringLiteral("per uscire senza modificare data ->"));
-  QCOMPARE(w.size(), QSize(397, 241));  // 5955 x 3615 twips
+  // 5955 x 3615 twips, wider when the caption needs it to show whole.
+  QCOMPARE(w.height(), 241);
+  QVERIFY(w.width() >= 397);
+  QFont title = QApplication::font();
+  title.setBold(true);
+  QVERIFY(w.width() >= QFontMetrics(title).horizontalAdvance(w.windowTitle()) + 120);
+  // The controls stay together in the middle.
+  const int left = w.findChild<QComboBox*>("Combo1")->x();
+  const int right = w.width() - w.findChild<QLabel*>("Label2")->geometry().right();
+  QVERIFY2(std::abs(left - right) <= 12, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
   QCOMPARE(w.findChild<QLabel*>("Label1")->text(),
            QStringLiteral("Selezionare il giorno con un doppio click del mouse"));
   QCOMPARE(w.findChild<QLabel*>("Label2")->text(), QStringLiteral("18/03/2019"));
@@ -214,6 +227,43 @@ void CalendarWindowTest::closeBoxReturnsNoDate() {
   QTest::keyClick(&w, Qt::Key_Escape);
   QVERIFY(!w.isVisible());
   QCOMPARE(data, std::string("00/00/0000"));
+}
+
+// Down and up move a day, right and left a column of eight; the highlight stays within
+// the month; Enter picks as a double click does.
+void CalendarWindowTest::keysMoveTheDayAndEnterPicksIt() {
+  std::string data = "15/06/2016";
+  FrmMioCalendarioMBS w(data, fixed_today);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  // The keys reach the days, not a combo box.
+  QTRY_COMPARE(QApplication::focusWidget(), &w);
+  const struct {
+    Qt::Key key;
+    int day;
+  } steps[] = {{Qt::Key_Down, 16}, {Qt::Key_Up, 15},   {Qt::Key_Right, 23}, {Qt::Key_Right, 30},
+               {Qt::Key_Down, 30}, {Qt::Key_Left, 22}, {Qt::Key_Left, 14},  {Qt::Key_Left, 6},
+               {Qt::Key_Left, 1},  {Qt::Key_Up, 1},    {Qt::Key_Down, 2}};
+  for (const auto& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    QCOMPARE(w.calendar().highlighted_day(), step.day);
+    QCOMPARE(back(day_label(w, "LabNUMGG", step.day)), QColor(0xE0E0E0));
+    QCOMPARE(back(day_label(w, "LabDESGG", step.day)), QColor(0xE0E0E0));
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QVERIFY(!w.isVisible());
+  QCOMPARE(w.result(), int(QDialog::Accepted));
+  QCOMPARE(data, std::string("02/06/2016"));
+
+  // A highlight past the end of a shorter month comes back inside it.
+  data = "31/05/2016";
+  w.show();
+  w.findChild<QComboBox*>("Combo1")->setCurrentText(QStringLiteral("Febbraio"));
+  QTest::keyClick(&w, Qt::Key_Up);
+  QCOMPARE(w.calendar().highlighted_day(), 28);  // 29 days in February 2016, one up
+  QTest::keyClick(&w, Qt::Key_Enter);
+  QVERIFY(!w.isVisible());
+  QCOMPARE(data, std::string("28/02/2016"));
 }
 
 }  // namespace mbc

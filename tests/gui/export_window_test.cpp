@@ -2,6 +2,7 @@
 // installation: widgets found by their names, clicked and typed into, the message boxes
 // answered by the test, on the offscreen platform.
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
 #include <QtTest>
@@ -25,6 +27,8 @@
 #include "export/gui/frm_cedo_stp_xls.h"
 #include "export/gui/run_report_dialog.h"
 #include "foundation/errors.h"
+#include "foundation/program_version.h"
+#include "foundation/single_instance.h"
 #include "gui/qt_interaction.h"
 #include "gui/window_host.h"
 #include "support/demo_installation.h"
@@ -107,6 +111,12 @@ class ExportWindowTest : public QObject {
   void realProgramOpensAndCloses();
   void errorInARunEndsTheProgramWithTheErrorReport_data();
   void errorInARunEndsTheProgramWithTheErrorReport();
+  void keyboardReachesEveryControl();
+  void noticesOfARunGoToItsReportOnly();
+  void runThatWroteNothingGoesBackToTheWindow();
+  void interruptAsksThenAsksTheRunToStop();
+  void configurationErrorSaysWhatWasTriedAndHowToSetIt();
+  void secondCopySaysSoInABox();
 
  private:
   // Start-up on the installation, the window driven by `script`; MAIN's status.
@@ -118,6 +128,7 @@ class ExportWindowTest : public QObject {
   std::unique_ptr<test::Installation> inst;
   std::map<std::string, std::string> vars_;  // the run's environment
   std::unique_ptr<ScriptedInteraction> ui;
+  RunContext* ctx_ = nullptr;  // the run_window's, while it runs
 };
 
 void ExportWindowTest::initTestCase() {
@@ -154,6 +165,9 @@ void ExportWindowTest::cleanup() {
 
 int ExportWindowTest::run_window(const std::function<void(FrmCedoStpXLS&)>& script) {
   RunContext ctx(*ui, test::environment_of(vars_));
+  explain_installation_messages(*ui, ctx.rt.env);
+  ctx_ = &ctx;
+  const auto forget = qScopeGuard([this] { ctx_ = nullptr; });
   QtWindowHost host(*ui);
   host.on_shown = [&script](FrmCedoStpXLS& w) {
     script(w);
@@ -219,15 +233,18 @@ void ExportWindowTest::controlsAndCaptions() {
         {"Label1", "Descrizione"},
         {"Label5", "Riepilogo"},
         {"Label6", "Cedolino"},
-        {"optTipoStampa_0", "Individuale"},
-        {"optTipoStampa_1", "Ditta"},
-        {"optTipoStampa_2", "Sottoditta"},
-        {"optTipoStampa_3", "Reparto"},
-        {"CheckMMAGG", "Cedolino MM Aggiuntiva NO"},
-        {"Chkmensilizzato", "Usa la P di presenza al posto delle ore"},
-        {"ChkVirgola", "Usa come separatore decimale la virgola al posto del punto"},
-        {"cmdSalvaCedo", "Crea File Cedolino"},
+        // "&" marks the accelerator; the caption shown is the suite's.
+        {"optTipoStampa_0", "&Individuale"},
+        {"optTipoStampa_1", "&Ditta"},
+        {"optTipoStampa_2", "&Sottoditta"},
+        {"optTipoStampa_3", "&Reparto"},
+        {"CheckMMAGG", "Cedolino MM &Aggiuntiva NO"},
+        {"Chkmensilizzato", "Usa la &P di presenza al posto delle ore"},
+        {"ChkVirgola", "Usa come separatore decimale la &virgola al posto del punto"},
+        {"cmdSalvaCedo", "&Crea File Cedolino"},
         {"cmdChiudi", "&Uscita"},
+        {"cmdInterrompi", "In&terrompi"},
+        {"lblFormato", "&File"},
     };
     for (const auto& c : captions) {
       QWidget* widget = child(w, c.name);
@@ -244,7 +261,7 @@ void ExportWindowTest::controlsAndCaptions() {
       QCOMPARE(box->toolTip(), QStringLiteral("mm/aaaa"));
     }
     for (const char* name : {"CmdCalend_0", "CmdCalend_1", "cmdSalvaCedo", "cmdChiudi"})
-      QVERIFY2(!child<QToolButton>(w, name)->icon().isNull(), name);
+      QVERIFY2(!child<QAbstractButton>(w, name)->icon().isNull(), name);
   });
 }
 
@@ -266,10 +283,10 @@ void ExportWindowTest::kindOptionsAndCheckBoxes() {
 
     auto* extra = child<QCheckBox>(w, "CheckMMAGG");
     QTest::mouseClick(extra, Qt::LeftButton);
-    QCOMPARE(extra->text(), QStringLiteral("Cedolino MM Aggiuntiva SI"));
+    QCOMPARE(extra->text(), QStringLiteral("Cedolino MM &Aggiuntiva SI"));
     QVERIFY(w.core().opts.CheckMMAGG);
     QTest::mouseClick(extra, Qt::LeftButton);
-    QCOMPARE(extra->text(), QStringLiteral("Cedolino MM Aggiuntiva NO"));
+    QCOMPARE(extra->text(), QStringLiteral("Cedolino MM &Aggiuntiva NO"));
     QVERIFY(!w.core().opts.CheckMMAGG);
     QTest::mouseClick(child(w, "Chkmensilizzato"), Qt::LeftButton);
     QVERIFY(w.core().opts.Chkmensilizzato);
@@ -349,13 +366,11 @@ void ExportWindowTest::ctrlShiftPShowsTheProjectInformation() {
     }
     QCOMPARE(ui->boxes[0].title, QStringLiteral("Informazioni Progetto verdemar"));
     QCOMPARE(ui->boxes[0].text, QStringLiteral("Programma verdemar\n\nNome EXE : MBCEDOXLS.EXE\n"
-                                               "Nome VBP : MBCEDOXLS.VBP\n"));
+                                               "Nome VBP : MBCEDOXLS.VBP\nVersione : ") +
+                                    QString::fromUtf8(program_version()) + QLatin1Char('\n'));
     QCOMPARE(ui->boxes[0].style, int(kStyleInformation));
     // Plain P was typed into the box it went to, as any letter; the box was full.
     QCOMPARE(payslip->text(), QStringLiteral("11/2026"));
-    QVERIFY(w.isVisible());
-    // Escape does not close the window.
-    QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(w.isVisible());
   });
 }
@@ -587,13 +602,14 @@ void ExportWindowTest::realProgramOpensAndCloses() {
   fs::permissions(env.at("XDG_RUNTIME_DIR"), fs::perms::owner_all);
   auto r = test::run_process(MBC_GUI_PATH, {"--screenshots", pictures.path().string()}, env);
   QCOMPARE(r.status, 0);
-  for (const char* name : {"export-window.png", "calendar-window.png"}) {
+  for (const char* name : {"export-window.png", "calendar-window.png", "report-dialog.png"}) {
     QImage image(QString::fromStdString((pictures.path() / name).string()));
     QVERIFY2(!image.isNull(), name);
   }
   const QImage window(QString::fromStdString((pictures.path() / "export-window.png").string()));
   QCOMPARE(window.size(), QSize(672, 308));
-  QVERIFY(files_in(out_dir()).empty());
+  // The report's picture is of a real run.
+  QVERIFY(!files_in(out_dir()).empty());
 
   r = test::run_process(MBC_GUI_PATH, {"--bad"}, env);
   QCOMPARE(r.status, 2);
@@ -642,6 +658,235 @@ void ExportWindowTest::errorInARunEndsTheProgramWithTheErrorReport() {
   QCOMPARE(ui->boxes[2].text,
            QStringLiteral("CHIUDERE TUTTE LE APPLICAZIONI DELLA TASK\nLANCIARE RIPRISTINO TASK"));
   QVERIFY(!QApplication::overrideCursor());
+}
+
+// Every button, check box and option has its Alt accelerator; Enter presses "Crea File
+// Cedolino", Escape leaves as "Uscita".
+void ExportWindowTest::keyboardReachesEveryControl() {
+  const int status = run_window([this](FrmCedoStpXLS& w) {
+    const struct {
+      const char* name;
+      Qt::Key key;
+    } accelerators[] = {
+        {"optTipoStampa_0", Qt::Key_I}, {"optTipoStampa_1", Qt::Key_D},
+        {"optTipoStampa_2", Qt::Key_S}, {"optTipoStampa_3", Qt::Key_R},
+        {"CheckMMAGG", Qt::Key_A},      {"Chkmensilizzato", Qt::Key_P},
+        {"ChkVirgola", Qt::Key_V},      {"cmdSalvaCedo", Qt::Key_C},
+        {"cmdChiudi", Qt::Key_U},       {"cmdInterrompi", Qt::Key_T},
+    };
+    for (const auto& a : accelerators)
+      QVERIFY2(child<QAbstractButton>(w, a.name)->shortcut() == QKeySequence(Qt::ALT | a.key),
+               a.name);
+    // As a person presses them.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(child<QRadioButton>(w, "optTipoStampa_1")->isChecked());
+    QCOMPARE(int(w.core().opts.TipoStampaScelto), 1);
+    QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(!w.core().opts.ChkVirgola);
+
+    // Enter in a period box: the question of "Crea File Cedolino", answered No.
+    QVERIFY(child<QPushButton>(w, "cmdSalvaCedo")->isDefault());
+    ui->answers = {false};
+    QTest::keyClick(child(w, "txtmmaaced"), Qt::Key_Return);
+    QCOMPARE(ui->boxes.size(), std::size_t(1));
+    QVERIFY(ui->boxes[0].question);
+    QVERIFY(w.isVisible());
+
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.core().Uscita);
+  });
+  QCOMPARE(status, 0);
+  QVERIFY(files_in(out_dir()).empty());
+}
+
+// The extra month of the demo has no payslip: each company's file would be empty. The
+// run says so in its report, once per file, and stops on no box.
+void ExportWindowTest::noticesOfARunGoToItsReportOnly() {
+  ui->answers = {true};
+  QString details;
+  QString closing;
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    QTest::mouseClick(child(w, "CheckMMAGG"), Qt::LeftButton);
+    test::when_shown<RunReportDialog>([&](RunReportDialog& report) {
+      closing = child<QLabel>(report, "message")->text();
+      details = child<QPlainTextEdit>(report, "details")->toPlainText();
+      report.accept();
+    });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+  });
+  QCOMPARE(status, 0);
+  QCOMPARE(ui->boxes.size(), std::size_t(1));
+  QVERIFY(ui->boxes[0].question);
+  QCOMPARE(closing, QString::fromUtf8("Nessun dipendente ha una riga da esportare: nessun file "
+                                      "\u00E8 stato scritto."));
+  QCOMPARE(details.count(QStringLiteral("non avrebbe righe di dipendenti: non viene scritto")), 3);
+  QVERIFY2(!details.contains(QStringLiteral("non scritto ")), qPrintable(details));
+  QVERIFY(files_in(out_dir()).empty());
+}
+
+// A run that wrote no file goes back to the window with the choices as they were; the
+// next run starts from what a fresh program would see, whatever the earlier ones did
+// to the session (the list sorted for "Reparto", the processing date moved, the
+// attendance read ahead taken, archive 138 marked).
+void ExportWindowTest::runThatWroteNothingGoesBackToTheWindow() {
+  // A processing date inside the month, which a run of another month moves.
+  inst->put_record(test::kProcessing, 1, test::processing_record("15112026", '1'));
+  ui->answers = {true, true, true};
+  int reports = 0;
+  std::string processing_date;  // as the last run's employees see it
+  ui->on_yield = [&] { processing_date = ctx_->ws.DataElab; };
+  const int status = run_window([&](FrmCedoStpXLS& w) {
+    auto* payslip = child<QLineEdit>(w, "txtmmaaced");
+    // A month without its history.
+    QTest::mouseClick(child(w, "optTipoStampa_3"), Qt::LeftButton);
+    payslip->selectAll();
+    QTest::keyClicks(payslip, "10/2026");
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.core().Uscita);
+    QCOMPARE(payslip->text(), QStringLiteral("10/2026"));
+    QVERIFY(child<QRadioButton>(w, "optTipoStampa_3")->isChecked());
+    QVERIFY(child(w, "cmdSalvaCedo")->isEnabled());
+
+    // The extra month, where no employee has a row.
+    payslip->selectAll();
+    QTest::keyClicks(payslip, "11/2026");
+    QTest::mouseClick(child(w, "CheckMMAGG"), Qt::LeftButton);
+    test::when_shown<RunReportDialog>([&](RunReportDialog& report) {
+      ++reports;
+      report.accept();
+    });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.core().report.not_written.size() > 0);
+
+    // The processing month's individual payslips: files written, the program ends.
+    QTest::mouseClick(child(w, "CheckMMAGG"), Qt::LeftButton);
+    QTest::mouseClick(child(w, "optTipoStampa_0"), Qt::LeftButton);
+    test::when_shown<RunReportDialog>([&](RunReportDialog& report) {
+      ++reports;
+      report.accept();
+    });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+  });
+  QCOMPARE(status, 0);
+  QCOMPARE(reports, 2);
+  QVERIFY(ui->answers.empty());
+  QCOMPARE(processing_date, std::string("15112026"));
+  const auto written = files_in(out_dir());
+  QVERIFY(!written.empty());
+
+  // A fresh program, the same choices.
+  fs::remove_all(out_dir());
+  const auto cli = test::run_cli({"export", "--yes"}, vars_);
+  QCOMPARE(cli.status, 0);
+  const auto fresh = files_in(out_dir());
+  QCOMPARE(written.size(), fresh.size());
+  for (const auto& [name, bytes] : fresh) {
+    QVERIFY2(written.count(name) == 1, name.c_str());
+    QVERIFY2(written.at(name) == bytes, name.c_str());
+  }
+}
+
+// "Interrompi" stands beside the progress while a run goes: it asks first, then sets
+// the run's flag, once. A new run starts without an earlier request.
+void ExportWindowTest::interruptAsksThenAsksTheRunToStop() {
+  ui->answers = {true};
+  bool cleared_at_start = false;
+  bool visible_while_running = false;
+  bool flag_after_no = true;
+  bool flag_after_yes = false;
+  bool disabled_after_yes = false;
+  int yields = 0;
+  FrmCedoStpXLS* form = nullptr;
+  ui->on_yield = [&] {
+    if (++yields != 1) return;
+    cleared_at_start = !ctx_->rt.interruption.requested();
+    auto* stop = child<QPushButton>(*form, "cmdInterrompi");
+    visible_while_running = stop->isVisible() && stop->isEnabled();
+    ui->answers.push_back(false);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    flag_after_no = ctx_->rt.interruption.requested();
+    ui->answers.push_back(true);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    flag_after_yes = ctx_->rt.interruption.requested();
+    disabled_after_yes = !stop->isEnabled();
+  };
+  run_window([&](FrmCedoStpXLS& w) {
+    form = &w;
+    QVERIFY(!child(w, "cmdInterrompi")->isVisible());
+    ctx_->rt.interruption.request();  // left from an earlier run
+    test::when_shown<RunReportDialog>([](RunReportDialog& report) { report.accept(); });
+    QTest::mouseClick(child(w, "cmdSalvaCedo"), Qt::LeftButton);
+    QVERIFY(!child(w, "cmdInterrompi")->isVisible());
+  });
+  QVERIFY(yields > 0);
+  QVERIFY(cleared_at_start);
+  QVERIFY(visible_while_running);
+  QVERIFY(!flag_after_no);
+  QVERIFY(flag_after_yes);
+  QVERIFY(disabled_after_yes);
+  std::vector<MessageBoxRequest> questions;
+  for (const auto& box : ui->boxes)
+    if (box.question) questions.push_back(box);
+  QCOMPARE(questions.size(), std::size_t(3));
+  QCOMPARE(questions[1].text, QtInteraction::to_qt(FrmCedoStpXLS::kInterruptQuestion));
+  QCOMPARE(questions[1].style, kStyleYesNo + kStyleQuestion + 256);
+  QCOMPARE(questions[2].text, questions[1].text);
+}
+
+// The configuration error keeps the suite's text and says below it which folders and
+// files were tried, and how to set them where there are no command-line options.
+void ExportWindowTest::configurationErrorSaysWhatWasTriedAndHowToSetIt() {
+  fs::remove_all(inst->config_home() / "MONTEBRUNO");
+  bool shown = false;
+  const int status = run_window([&shown](FrmCedoStpXLS&) { shown = true; });
+  QCOMPARE(status, 1);
+  QVERIFY(!shown);
+  QVERIFY(!ui->boxes.empty());
+  const MessageBoxRequest& box = ui->boxes[0];
+  QCOMPARE(box.text, QString::fromUtf8(kConfigurationMessage));
+  const QString conf =
+      QString::fromStdString((inst->config_home() / "MONTEBRUNO" / "VERDEMAR.conf").string());
+  const QString c = QString::fromStdString(inst->drive_c().string());
+  QCOMPARE(box.details,
+           QStringLiteral("  Cartelle e file provati:\n"
+                          "    impostazioni %1: file inesistente\n"
+                          "    C:\\VDSTUDIO\\VDPERARK.VDP (%2/VDSTUDIO/VDPERARK.VDP): file "
+                          "inesistente\n"
+                          "    C:\\VDSTUDIO\\VDPERPRO.VDP (%2/VDSTUDIO/VDPERPRO.VDP): file "
+                          "inesistente\n")
+                   .arg(conf, c) +
+               QString::fromUtf8(
+                   "  Indicare le cartelle nelle impostazioni (chiavi PERCORSOARCHIVI e "
+                   "PERCORSOPROGRAMMI) o nei due file dei percorsi; un percorso \"X:\\...\" "
+                   "vuole la variabile VERDEMAR_DRIVE_X con la cartella che fa da unit\u00E0 X."));
+}
+
+// Started while another copy runs, the program says so in a box (no terminal may be
+// there to read it) and ends.
+void ExportWindowTest::secondCopySaysSoInABox() {
+  const fs::path run_dir = vars_.at("XDG_RUNTIME_DIR");
+  fs::create_directories(run_dir);
+  fs::permissions(run_dir, fs::perms::owner_all);
+  SingleInstance other(run_dir);
+  QVERIFY(other.acquire());
+  bool shown = false;
+  const int status = run_window([&shown](FrmCedoStpXLS&) { shown = true; });
+  other.release();
+  QCOMPARE(status, 1);
+  QVERIFY(!shown);
+  QCOMPARE(ui->boxes.size(), std::size_t(1));
+  QCOMPARE(ui->boxes[0].text,
+           QString::fromUtf8("Il programma \u00E8 gi\u00E0 in esecuzione (processo %1): usare la "
+                             "finestra gi\u00E0 aperta.")
+               .arg(QCoreApplication::applicationPid()));
+  QCOMPARE(ui->boxes[0].style, int(kStyleExclamation));
+  QCOMPARE(ui->boxes[0].title, QStringLiteral("Verdemar"));
 }
 
 }  // namespace mbc

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QtTest>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "gui/qt_interaction.h"
@@ -30,11 +33,13 @@ void answer_next_box(SeenBox& seen, const QString& press) {
     seen.title = box.windowTitle();
     seen.text = box.text();
     seen.icon = box.icon();
+    // The captions as shown: "&" only marks the accelerator.
     for (QAbstractButton* b : box.buttons()) {
-      seen.buttons << b->text();
-      if (b->text() == press) b->click();
+      seen.buttons << b->text().remove(QLatin1Char('&'));
+      if (seen.buttons.back() == press) b->click();
     }
-    if (box.defaultButton()) seen.default_button = box.defaultButton()->text();
+    if (box.defaultButton())
+      seen.default_button = box.defaultButton()->text().remove(QLatin1Char('&'));
   });
 }
 
@@ -47,6 +52,8 @@ class QtInteractionTest : public QObject {
   void messageStyles_data();
   void messageStyles();
   void questionIsYesNoWithNoAsDefault();
+  void detailsGoBelowTheText();
+  void warningsOfARunGoToItsReport();
   void retryWriteAsksToRetry();
   void answerProviderStandsInForThePerson();
   void hourglass();
@@ -94,6 +101,55 @@ void QtInteractionTest::questionIsYesNoWithNoAsDefault() {
     test::when_shown<QMessageBox>([key](QMessageBox& box) { QTest::keyClick(&box, key); });
     QVERIFY(!ui.ask("Continuare?", kStyleYesNo + kStyleInformation, "Verdemar"));
   }
+  // S and N answer, as their underlined letters say.
+  for (const auto& [key, answer] : {std::pair{Qt::Key_S, true}, std::pair{Qt::Key_N, false}}) {
+    test::when_shown<QMessageBox>([key](QMessageBox& box) { QTest::keyClick(&box, key); });
+    QCOMPARE(ui.ask("Continuare?", kStyleYesNo + kStyleInformation, "Verdemar"), answer);
+  }
+}
+
+void QtInteractionTest::detailsGoBelowTheText() {
+  QtInteraction ui;
+  ui.details = [](std::string_view text) {
+    return text == "Cartella inesistente: X" ? std::vector<std::string>{"  uno", "  due \u00E8"}
+                                             : std::vector<std::string>{};
+  };
+  QString informative = QStringLiteral("unset");
+  bool selectable = false;
+  test::when_shown<QMessageBox>([&](QMessageBox& box) {
+    informative = box.informativeText();
+    selectable = box.textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+    box.accept();
+  });
+  ui.message("Cartella inesistente: X", kStyleCritical, "Verdemar");
+  QCOMPARE(informative, QString::fromUtf8("  uno\n  due \u00E8"));
+  QVERIFY(selectable);
+  test::when_shown<QMessageBox>([&](QMessageBox& box) {
+    informative = box.informativeText();
+    box.accept();
+  });
+  ui.message("Altro", kStyleCritical, "Verdemar");
+  QCOMPARE(informative, QString());
+}
+
+void QtInteractionTest::warningsOfARunGoToItsReport() {
+  QtInteraction ui;
+  int shown = 0;
+  ui.answer_provider = [&shown](const MessageBoxRequest&) {
+    ++shown;
+    return false;
+  };
+  ui.warnings_to_report = true;
+  ui.warning("Il file CEDO001112026.TXT non avrebbe righe", kStyleExclamation, "Verdemar");
+  QCOMPARE(shown, 0);
+  QCOMPARE(ui.warnings.size(), std::size_t(1));
+  // Messages and questions are still shown.
+  ui.message("Manca l'archivio", kStyleCritical, "Verdemar");
+  QCOMPARE(shown, 1);
+  ui.warnings_to_report = false;
+  ui.warning("Dipendente inesistente.", kStyleCritical, "Verdemar");
+  QCOMPARE(shown, 2);
+  QCOMPARE(ui.warnings.size(), std::size_t(2));
 }
 
 void QtInteractionTest::retryWriteAsksToRetry() {

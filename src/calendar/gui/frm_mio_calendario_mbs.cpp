@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "gui/window_geometry.h"
@@ -60,6 +61,9 @@ FrmMioCalendarioMBS::FrmMioCalendarioMBS(std::string& data_calendario, TodayCloc
   setModal(true);
   build_controls();
   place_window(*this, CalendarWindow::kWidthTwips, CalendarWindow::kHeightTwips);
+  fit_caption(*this);
+  // The days take the keys first; the combo boxes are a click or a Tab away.
+  setFocusPolicy(Qt::StrongFocus);
   form_.Form_Load();
   show_state();
 }
@@ -176,12 +180,42 @@ bool FrmMioCalendarioMBS::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+void FrmMioCalendarioMBS::keyPressEvent(QKeyEvent* event) {
+  int step = 0;
+  switch (event->key()) {
+    case Qt::Key_Down:
+      step = 1;
+      break;
+    case Qt::Key_Up:
+      step = -1;
+      break;
+    case Qt::Key_Right:
+      step = kRows;
+      break;
+    case Qt::Key_Left:
+      step = -kRows;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      form_.pick_highlighted();
+      show_state();
+      if (form_.Unloaded) accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+      return;
+  }
+  form_.move_highlight(step);
+  show_state();
+}
+
 void FrmMioCalendarioMBS::showEvent(QShowEvent* event) {
   if (form_.Unloaded) {
     form_.Form_Load();
     show_state();
   }
   QDialog::showEvent(event);
+  setFocus();
 }
 
 void FrmMioCalendarioMBS::done(int result) {

@@ -29,6 +29,9 @@ class FrmMioCalendarioMBS : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The arrow keys move the highlighted day (down and up a day, across a column of
+  // days), Enter picks it.
+  void keyPressEvent(QKeyEvent* event) override;
   // Shown again after it closed: loaded again from the date text, as a new window.
   void showEvent(QShowEvent* event) override;
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
@@ -26,6 +27,9 @@ namespace mbc {
 namespace {
 
 constexpr const char* kKindCaptions[] = {"Individuale", "Ditta", "Sottoditta", "Reparto"};
+// The accelerator of each kind option, in the order of the captions.
+constexpr char kKindKeys[] = {'I', 'D', 'S', 'R'};
+constexpr char kExtraMonthKey = 'A';
 // In the order of OutputFormat.
 constexpr const char* kFormatChoices[] = {"Testo (.TXT)", "Excel (.xlsx)", "Testo ed Excel"};
 
@@ -35,6 +39,14 @@ QString qt(std::string_view cp1252) {
 
 std::string suite_text(const QString& text) {
   return utf8_to_cp1252(text.toStdString());
+}
+
+// `caption` with its first `key` (either case) marked as the Alt accelerator: the text
+// shown stays the suite's, underlined at that letter.
+QString accelerated(QString caption, char key) {
+  const qsizetype at = caption.indexOf(QLatin1Char(key), 0, Qt::CaseInsensitive);
+  if (at >= 0) caption.insert(at, QLatin1Char('&'));
+  return caption;
 }
 
 // A page of a wall calendar: the picture of the calendar buttons.
@@ -71,15 +83,20 @@ QLabel* label(QWidget* parent, const char* name, const char* text, QRect where) 
   return named(new QLabel(QString::fromUtf8(text), parent), name, where);
 }
 
-QToolButton* picture_button(QWidget* parent, const char* name, const char* text, const QIcon& icon,
-                            QRect where) {
+QToolButton* picture_button(QWidget* parent, const char* name, const QIcon& icon, QRect where) {
   auto* b = named(new QToolButton(parent), name, where);
   b->setIcon(icon);
-  b->setIconSize(QSize(text[0] ? 32 : 24, text[0] ? 32 : 24));
-  if (text[0]) {
-    b->setText(QString::fromUtf8(text));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  }
+  b->setIconSize(QSize(24, 24));
+  return b;
+}
+
+// A command button: its picture beside its caption; Enter presses the one that has the
+// focus, else the window's default.
+QPushButton* command_button(QWidget* parent, const char* name, const QString& caption,
+                            const QIcon& icon, QRect where) {
+  auto* b = named(new QPushButton(icon, caption, parent), name, where);
+  b->setIconSize(QSize(32, 32));
+  b->setAutoDefault(true);
   return b;
 }
 
@@ -99,6 +116,10 @@ class FrmCedoStpXLS::RunScope {
     w_.running_ = true;
     w_.lock_controls(true);
     w_.ui_.warnings.clear();
+    // One box per file or employee would stop the run again and again: the report
+    // lists them at its end.
+    w_.ui_.warnings_to_report = true;
+    w_.cmdInterrompi_->setEnabled(true);
     w_.ui_.on_progress = [this](long done, long total, const QString& company) {
       w_.progress_->setRange(0, static_cast<int>(total));
       w_.progress_->setValue(static_cast<int>(done));
@@ -106,6 +127,7 @@ class FrmCedoStpXLS::RunScope {
       w_.progress_company_->setText(company);
       w_.progress_->show();
       w_.progress_company_->show();
+      w_.cmdInterrompi_->show();
     };
     w_.ui_.take_message = [this](const MessageBoxRequest& box) {
       if (box.title == QLatin1String(RunReportDialog::kTitle)) {
@@ -119,8 +141,10 @@ class FrmCedoStpXLS::RunScope {
   ~RunScope() {
     w_.ui_.on_progress = nullptr;
     w_.ui_.take_message = nullptr;
+    w_.ui_.warnings_to_report = false;
     w_.progress_->hide();
     w_.progress_company_->hide();
+    w_.cmdInterrompi_->hide();
     w_.lock_controls(false);
     w_.running_ = false;
   }
@@ -178,8 +202,9 @@ void FrmCedoStpXLS::build_controls() {
     std::string& option = i == 0 ? core_.opts.txtmmaaced : core_.opts.txtmmaapres;
     connect(box, &QLineEdit::textEdited, this,
             [&option](const QString& text) { option = suite_text(text); });
-    CmdCalend_[i] = picture_button(this, i == 0 ? "CmdCalend_0" : "CmdCalend_1", "", calendar,
+    CmdCalend_[i] = picture_button(this, i == 0 ? "CmdCalend_0" : "CmdCalend_1", calendar,
                                    {182, p.y - 2, 30, 30});
+    CmdCalend_[i]->setToolTip(QStringLiteral("Calendario"));
     connect(CmdCalend_[i], &QToolButton::clicked, this, [this, i] { CmdCalend_Click(i); });
   }
 
@@ -194,8 +219,9 @@ void FrmCedoStpXLS::build_controls() {
                       QRect(344, 8, 320, 124));
   for (int i = 0; i < 4; ++i) {
     const std::string name = "optTipoStampa_" + std::to_string(i);
-    optTipoStampa_[i] = named(new QRadioButton(QString::fromUtf8(kKindCaptions[i]), kinds),
-                              name.c_str(), QRect(16, 24 + i * 24, 160, 22));
+    optTipoStampa_[i] = named(
+        new QRadioButton(accelerated(QString::fromUtf8(kKindCaptions[i]), kKindKeys[i]), kinds),
+        name.c_str(), QRect(16, 24 + i * 24, 160, 22));
     // Only the button and its caption take a click.
     optTipoStampa_[i]->resize(optTipoStampa_[i]->sizeHint().width(), 22);
     connect(optTipoStampa_[i], &QRadioButton::clicked, this, [this, i] { optTipoStampa_Click(i); });
@@ -208,8 +234,9 @@ void FrmCedoStpXLS::build_controls() {
   label(this, "Label1", "Descrizione", {88, 150, 80, 20});
   txtriepilogo_ = named(new QLineEdit(this), "txtriepilogo", QRect(170, 148, 240, 24));
   txtriepilogo_->setReadOnly(true);
-  label(this, "lblFormato", "File", {420, 150, 36, 20});
+  QLabel* formato = label(this, "lblFormato", "&File", {420, 150, 36, 20});
   cboFormato_ = named(new QComboBox(this), "cboFormato", QRect(458, 148, 198, 24));
+  formato->setBuddy(cboFormato_);
   for (const char* choice : kFormatChoices) cboFormato_->addItem(QString::fromUtf8(choice));
   cboFormato_->setToolTip(
       QStringLiteral("Che cosa diventa ogni file: il testo separato da "
@@ -220,19 +247,21 @@ void FrmCedoStpXLS::build_controls() {
   const struct {
     const char* name;
     const char* caption;
+    char key;
     bool ExportOptions::*option;
     QCheckBox** widget;
   } checks[] = {
-      {"CheckMMAGG", "Cedolino MM Aggiuntiva NO", &ExportOptions::CheckMMAGG, &CheckMMAGG_},
-      {"Chkmensilizzato", "Usa la P di presenza al posto delle ore",
+      {"CheckMMAGG", "Cedolino MM Aggiuntiva NO", kExtraMonthKey, &ExportOptions::CheckMMAGG,
+       &CheckMMAGG_},
+      {"Chkmensilizzato", "Usa la P di presenza al posto delle ore", 'P',
        &ExportOptions::Chkmensilizzato, &Chkmensilizzato_},
-      {"ChkVirgola", "Usa come separatore decimale la virgola al posto del punto",
+      {"ChkVirgola", "Usa come separatore decimale la virgola al posto del punto", 'V',
        &ExportOptions::ChkVirgola, &ChkVirgola_},
   };
   int y = 176;
   for (const auto& c : checks) {
-    auto* box =
-        named(new QCheckBox(QString::fromUtf8(c.caption), this), c.name, QRect(88, y, 560, 22));
+    auto* box = named(new QCheckBox(accelerated(QString::fromUtf8(c.caption), c.key), this), c.name,
+                      QRect(88, y, 560, 22));
     box->resize(box->sizeHint().width(), 22);
     *c.widget = box;
     y += 22;
@@ -248,20 +277,26 @@ void FrmCedoStpXLS::build_controls() {
   line3->setFrameShadow(QFrame::Sunken);
 
   cmdSalvaCedo_ =
-      picture_button(this, "cmdSalvaCedo", "Crea File Cedolino",
+      command_button(this, "cmdSalvaCedo", QStringLiteral("&Crea File Cedolino"),
                      style()->standardIcon(QStyle::SP_DialogSaveButton), {8, 257, 180, 46});
-  connect(cmdSalvaCedo_, &QToolButton::clicked, this, [this] { cmdSalvaCedo_Click(); });
+  cmdSalvaCedo_->setDefault(true);
+  connect(cmdSalvaCedo_, &QPushButton::clicked, this, [this] { cmdSalvaCedo_Click(); });
   cmdChiudi_ =
-      picture_button(this, "cmdChiudi", "&Uscita",
+      command_button(this, "cmdChiudi", QStringLiteral("&Uscita"),
                      style()->standardIcon(QStyle::SP_DialogCloseButton), {484, 257, 180, 46});
   cmdChiudi_->setToolTip(QStringLiteral("Chiudi"));
-  connect(cmdChiudi_, &QToolButton::clicked, this, [this] { cmdChiudi_Click(); });
+  connect(cmdChiudi_, &QPushButton::clicked, this, [this] { cmdChiudi_Click(); });
 
-  progress_ = named(new QProgressBar(this), "progress", QRect(196, 262, 280, 18));
-  progress_company_ = label(this, "progress_company", "", {196, 282, 280, 18});
+  progress_ = named(new QProgressBar(this), "progress", QRect(196, 262, 186, 18));
+  progress_company_ = label(this, "progress_company", "", {196, 282, 186, 18});
   progress_company_->setAlignment(Qt::AlignCenter);
+  cmdInterrompi_ = named(new QPushButton(QStringLiteral("In&terrompi"), this), "cmdInterrompi",
+                         QRect(388, 259, 90, 40));
+  cmdInterrompi_->setAutoDefault(true);
+  connect(cmdInterrompi_, &QPushButton::clicked, this, [this] { cmdInterrompi_Click(); });
   progress_->hide();
   progress_company_->hide();
+  cmdInterrompi_->hide();
 }
 
 void FrmCedoStpXLS::show_options() {
@@ -279,7 +314,7 @@ void FrmCedoStpXLS::show_options() {
   optTipoStampa_[static_cast<std::size_t>(kind)]->setChecked(true);
   txtriepilogo_->setEnabled(kind != 0);
   CheckMMAGG_->setChecked(o.CheckMMAGG);
-  CheckMMAGG_->setText(qt(core_.CheckMMAGG_caption()));
+  CheckMMAGG_->setText(accelerated(qt(core_.CheckMMAGG_caption()), kExtraMonthKey));
   Chkmensilizzato_->setChecked(o.Chkmensilizzato);
   ChkVirgola_->setChecked(o.ChkVirgola);
   cboFormato_->setCurrentIndex(static_cast<int>(o.output_format));
@@ -305,7 +340,7 @@ void FrmCedoStpXLS::optTipoStampa_Click(int index) {
 }
 
 void FrmCedoStpXLS::CheckMMAGG_Click() {
-  CheckMMAGG_->setText(qt(core_.CheckMMAGG_caption()));
+  CheckMMAGG_->setText(accelerated(qt(core_.CheckMMAGG_caption()), kExtraMonthKey));
 }
 
 void FrmCedoStpXLS::CmdCalend_Click(int index) {
@@ -345,11 +380,30 @@ void FrmCedoStpXLS::cmdSalvaCedo_Click() {
     show_options();
     if (!closing.text.isEmpty()) {
       show_report(closing);
+    } else if (!ui_.warnings.empty() || ctx_.rt.interruption.requested()) {
+      // A run that stopped on a message of its own, or because the user asked, still
+      // lists what it wrote and its warnings.
+      const QString fallback = ctx_.rt.interruption.requested()
+                                   ? QStringLiteral("Creazione interrotta.")
+                                   : QStringLiteral("Nessun file scritto.");
+      show_report(
+          {last.isEmpty() ? fallback : last, QStringLiteral("Verdemar"), kStyleExclamation});
     } else if (!core_.Uscita) {
       focus_after_refusal(last);
     }
     // A finished run ends the window, and with it the program.
     if (core_.Uscita) close();
+  });
+}
+
+void FrmCedoStpXLS::cmdInterrompi_Click() {
+  if (!running_ || ctx_.rt.interruption.requested()) return;
+  guard_.run([this] {
+    if (!ui_.ask(kInterruptQuestion, kStyleYesNo + kStyleQuestion + 256, "Verdemar")) return;
+    // The run looks at it between employees.
+    ctx_.rt.interruption.request();
+    cmdInterrompi_->setEnabled(false);
+    progress_company_->setText(QStringLiteral("Interruzione in corso\u2026"));
   });
 }
 
@@ -391,9 +445,10 @@ bool FrmCedoStpXLS::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmCedoStpXLS::keyPressEvent(QKeyEvent* event) {
-  // The suite's window has no cancel button: Escape does not close it.
+  // Escape leaves as "Uscita" does; during a run it does nothing ("Interrompi" stops it).
   if (event->key() == Qt::Key_Escape) {
     event->accept();
+    if (!running_) cmdChiudi_Click();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -2,8 +2,10 @@
 // The export window "Creazione file Cedolino XLS". Its controls carry the names the
 // suite gave them and are bound to the core's ExportOptions; every decision (periods,
 // captions, the run) is ExportWindow's. The window adds what only a screen has: the
-// calendar buttons, the progress of a run with the controls locked meanwhile, and the
-// run's report at its end.
+// calendar buttons, the progress of a run with the controls locked meanwhile and a
+// button to stop it, the run's report at its end, and the keyboard: an accelerator on
+// every button, check box and option, Enter for "Crea File Cedolino", Escape for
+// "Uscita".
 
 #include <QDialog>
 #include <array>
@@ -18,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QToolButton;
 
@@ -34,6 +37,10 @@ class FrmCedoStpXLS : public QDialog {
   static constexpr int kHeightTwips = 4620;
   static constexpr const char* kClosingMessage =
       "Creazione Cedolino importabile in Excel terminato.";
+  // Asked before a run is stopped (Windows-1252).
+  static constexpr const char* kInterruptQuestion =
+      "Interrompere la creazione dei file?\r\n\r\nIl file in corso non viene scritto; i file "
+      "gi\xE0 scritti restano.";
 
   // Form_Load runs here: the window reads the period record and the message record of
   // `ctx`'s installation, and may throw as the core does.
@@ -55,6 +62,8 @@ class FrmCedoStpXLS : public QDialog {
   void CmdCalend_Click(int index);
   void cmdChiudi_Click();
   void cmdSalvaCedo_Click();
+  // "Interrompi", beside the progress of a run: asks, then asks the run to stop.
+  void cmdInterrompi_Click();
 
   void done(int result) override;
 
@@ -90,8 +99,9 @@ class FrmCedoStpXLS : public QDialog {
   QCheckBox* ChkVirgola_ = nullptr;
   // What each output file becomes: the text file, a workbook, or both.
   QComboBox* cboFormato_ = nullptr;
-  QToolButton* cmdSalvaCedo_ = nullptr;
-  QToolButton* cmdChiudi_ = nullptr;
+  QPushButton* cmdSalvaCedo_ = nullptr;
+  QPushButton* cmdChiudi_ = nullptr;
+  QPushButton* cmdInterrompi_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* progress_company_ = nullptr;
 };

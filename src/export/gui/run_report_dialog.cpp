@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+#include <string_view>
 
 namespace mbc {
 namespace {
@@ -20,7 +25,27 @@ QString one_line(QString text) {
   return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
 }
 
+// "CEDO001112026" of "CEDO001112026.TXT" or "CEDO001112026.xlsx": one output, two forms.
+std::string_view stem(std::string_view name) {
+  return name.substr(0, name.rfind('.'));
+}
+
 }  // namespace
+
+std::vector<std::pair<QString, long>> report_totals(const ExportReport& report,
+                                                    const std::vector<QString>& warnings) {
+  std::set<std::string_view> outputs;
+  long rows = 0;
+  for (const auto& f : report.files)
+    if (outputs.insert(stem(f.name)).second) rows += f.rows;
+  long employees = 0;
+  for (const auto& w : report.written) employees += outputs.count(stem(w.file)) != 0 ? 1 : 0;
+  return {{QStringLiteral("File scritti"), static_cast<long>(report.files.size())},
+          {QStringLiteral("Righe scritte"), rows},
+          {QStringLiteral("Dipendenti scritti"), employees},
+          {QStringLiteral("Dipendenti esclusi"), static_cast<long>(report.skipped.size())},
+          {QStringLiteral("Avvisi"), static_cast<long>(warnings.size())}};
+}
 
 QStringList report_lines(const ExportReport& report, const std::vector<QString>& warnings) {
   QStringList out;
@@ -42,11 +67,18 @@ QStringList report_lines(const ExportReport& report, const std::vector<QString>&
       out << QStringLiteral("  %1 (ditta %2): %3").arg(who, qt(s.who.company), qt(s.reason));
     }
   }
-  if (!report.notes.empty() || !report.not_written.empty() || !report.removed_temporaries.empty()) {
+  std::vector<QString> not_written;
+  for (const auto& f : report.not_written) {
+    const QString name = qt(f);
+    if (std::none_of(warnings.begin(), warnings.end(),
+                     [&name](const QString& w) { return w.contains(name); }))
+      not_written.push_back(name);
+  }
+  if (!report.notes.empty() || !not_written.empty() || !report.removed_temporaries.empty()) {
     out << QString() << QStringLiteral("Note:");
     for (const auto& n : report.notes) out << QStringLiteral("  ") + qt(n);
-    for (const auto& f : report.not_written)
-      out << QStringLiteral("  non scritto %1: nessuna riga di dipendente").arg(qt(f));
+    for (const auto& f : not_written)
+      out << QStringLiteral("  non scritto %1: nessuna riga di dipendente").arg(f);
     for (const auto& f : report.removed_temporaries)
       out << QStringLiteral("  rimosso %1: file temporaneo di un'esecuzione interrotta").arg(qt(f));
   }
@@ -87,13 +119,32 @@ RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const ExportR
   top->addWidget(icon, 0, Qt::AlignTop);
   top->addWidget(message, 1);
 
+  auto* totals = new QWidget(this);
+  totals->setObjectName(QStringLiteral("totals"));
+  auto* grid = new QGridLayout(totals);
+  grid->setContentsMargins(0, 0, 0, 0);
+  int row = 0;
+  for (const auto& [caption, count] : report_totals(report, warnings)) {
+    auto* name = new QLabel(caption + QLatin1Char(':'), totals);
+    auto* value = new QLabel(QString::number(count), totals);
+    value->setObjectName(QStringLiteral("total_%1").arg(row));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+    grid->addWidget(name, row, 0);
+    grid->addWidget(value, row, 1);
+    ++row;
+  }
+  grid->setColumnStretch(2, 1);
+
   auto* details = new QPlainTextEdit(this);
   details->setObjectName(QStringLiteral("details"));
   details->setReadOnly(true);
   details->setLineWrapMode(QPlainTextEdit::NoWrap);
   details->setPlainText(report_lines(report, warnings).join(QLatin1Char('\n')));
 
-  auto* open = new QPushButton(QStringLiteral("Apri cartella"), this);
+  auto* open = new QPushButton(QStringLiteral("&Apri cartella"), this);
   open->setObjectName(QStringLiteral("open_folder"));
   open->setToolTip(QString::fromStdString(folder_.string()));
   open->setAutoDefault(false);
@@ -109,14 +160,32 @@ RunReportDialog::RunReportDialog(const MessageBoxRequest& closing, const ExportR
   buttons->addStretch(1);
   buttons->addWidget(ok);
 
+  open_failed_ = new QLabel(
+      QStringLiteral("Nessun gestore di file ha aperto la cartella. Il suo percorso, da copiare:"),
+      this);
+  open_failed_->setObjectName(QStringLiteral("open_failed"));
+  open_failed_->setWordWrap(true);
+  folder_path_ = new QLineEdit(QString::fromStdString(folder_.string()), this);
+  folder_path_->setObjectName(QStringLiteral("folder_path"));
+  folder_path_->setReadOnly(true);
+  open_failed_->hide();
+  folder_path_->hide();
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(totals);
   layout->addWidget(details, 1);
+  layout->addWidget(open_failed_);
+  layout->addWidget(folder_path_);
   layout->addLayout(buttons);
 }
 
 void RunReportDialog::open_folder() {
-  folder_opener()(QUrl::fromLocalFile(QString::fromStdString(folder_.string())));
+  if (folder_opener()(QUrl::fromLocalFile(QString::fromStdString(folder_.string())))) return;
+  open_failed_->show();
+  folder_path_->show();
+  folder_path_->selectAll();
+  folder_path_->setFocus();
 }
 
 }  // namespace mbc
