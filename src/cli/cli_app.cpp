@@ -19,6 +19,7 @@
 #include "foundation/cp1252.h"
 #include "foundation/environment.h"
 #include "foundation/installation_help.h"
+#include "foundation/interruption.h"
 #include "foundation/platform.h"
 #include "foundation/safe_files.h"
 #include "foundation/settings.h"
@@ -107,15 +108,72 @@ VDPERPRO.VDP. Un percorso "X:\..." sta per $VERDEMAR_DRIVE_X/... (C: predefinito
 ~/.local/share/MONTEBRUNO/C).
 )";
 
-constexpr const char* kExitHelp = R"(Stato d'uscita:
-  0  eseguito
-  1  interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta
-  2  uso errato: comando od opzione sconosciuti, valore non valido (i valori validi
-     sono indicati nel messaggio)
-  3  risposta No alla conferma
-)";
+// One line of a help's exit statuses; the meaning's later lines indented under the first.
+struct ExitLine {
+  int status;
+  const char* meaning;
+};
 
-enum ExitStatus : int { kExitDone = 0, kExitStopped = 1, kExitUsage = 2, kExitDeclined = 3 };
+constexpr ExitLine kDoneLine{0, "eseguito"};
+constexpr ExitLine kUsageLine{
+    2,
+    "uso errato: comando od opzione sconosciuti, valore non valido (i valori validi\n"
+    "sono indicati nel messaggio)"};
+// The general help's and export's: every status the program gives.
+constexpr ExitLine kAllExits[] = {
+    kDoneLine,
+    {1, "interrotto da un messaggio o da un errore, oppure nessuna riga di dipendente scritta"},
+    kUsageLine,
+    {3, "risposta No alla conferma"},
+    {130,
+     "interrotto con Ctrl+C o SIGTERM: i file scritti fino a quel punto restano interi,\n"
+     "quello in corso non viene scritto"},
+};
+constexpr ExitLine kListExits[] = {
+    kDoneLine, {1, "interrotto da un messaggio o da un errore"}, kUsageLine};
+constexpr ExitLine kCompareExits[] = {kDoneLine,
+                                      {1, "interrotto da un messaggio o da un errore"},
+                                      kUsageLine,
+                                      {3, "risposta No alla conferma"}};
+constexpr ExitLine kDumpExits[] = {
+    kDoneLine, {1, "il file non si legge come database, o la tabella non c'\u00E8"}, kUsageLine};
+constexpr ExitLine kPlainExits[] = {kDoneLine, kUsageLine};
+
+std::string exits_help(std::span<const ExitLine> exits) {
+  std::string out = "Stato d'uscita:\n";
+  for (const auto& e : exits) {
+    const std::string number = std::to_string(e.status);
+    out += "  " + number + std::string(5 - number.size(), ' ');
+    for (const char* c = e.meaning; *c; ++c)
+      out += *c == '\n' ? std::string("\n       ") : std::string(1, *c);
+    out += "\n";
+  }
+  return out;
+}
+
+enum ExitStatus : int {
+  kExitDone = 0,
+  kExitStopped = 1,
+  kExitUsage = 2,
+  kExitDeclined = 3,
+  kExitInterrupted = 130,
+};
+
+// Written at once when Ctrl+C or SIGTERM asks an export to stop.
+constexpr const char* kInterruptNote =
+    "mbcedoxls-cli: interruzione richiesta: la creazione si ferma dopo il dipendente in "
+    "corso, senza lasciare file a met\u00E0 (di nuovo Ctrl+C per uscire subito)\n";
+
+// Ctrl+C and SIGTERM ask the run to stop for as long as the object lives.
+class InterruptWatch {
+ public:
+  InterruptWatch(Interruption& flag, bool new_line_first) {
+    platform::watch_interrupts(&flag, (new_line_first ? "\n" : "") + std::string(kInterruptNote));
+  }
+  ~InterruptWatch() { platform::watch_interrupts(nullptr); }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+};
 
 struct Parsed {
   std::optional<std::string> archives;
@@ -255,6 +313,9 @@ class CliHost : public ExportWindowHost {
     info.payslip = cp1252_to_utf8(window.opts.txtmmaaced);
     info.attendance = cp1252_to_utf8(window.opts.txtmmaapres);
     ran = true;
+    // An export stops between employees on Ctrl+C; a listing writes nothing to keep whole.
+    std::optional<InterruptWatch> watch;
+    if (!preview_) watch.emplace(ctx.rt.interruption, platform::is_terminal(stderr));
     try {
       completed = window.cmdSalvaCedo_Click();
     } catch (...) {
@@ -328,9 +389,12 @@ int run_window(const Parsed& p, const Request& req, bool preview, Host& host,
   host.info.started = utc_now();
   int status = MAIN(ctx, host);
   host.info.ended = utc_now();
-  if (!ctx.end_note.empty()) err << ctx.end_note << "\n";
+  if (!ctx.end_note.empty()) err << cp1252_to_utf8(ctx.end_note) << "\n";
   if (ui.declined()) return kExitDeclined;
   if (status == kExitDone && !host.completed) status = kExitStopped;
+  if constexpr (requires { host.report.interrupted; }) {
+    if (host.report.interrupted) status = kExitInterrupted;
+  }
   return status;
 }
 
@@ -374,8 +438,11 @@ int run_list(const Parsed& p, std::ostream& out, std::ostream& err) {
   CliHost host(req, true);
   const int status = run_window(p, req, true, host, ui, err);
   if (!host.ran) return status;
-  print_listing(out, host.list, host.report);
-  err << "Dipendenti nell'elenco: " << host.list.upper_bound() << " (da scrivere "
+  print_listing(out, host.list, host.report,
+                static_cast<TipoStampa>(req.kind) == TipoStampa::kReparto);
+  long before_list = 0;  // left out at start-up, listed after the list
+  for (const auto& s : host.report.skipped) before_list += s.who.position == 0 ? 1 : 0;
+  err << "Dipendenti nell'elenco: " << host.list.upper_bound() + before_list << " (da scrivere "
       << host.report.written.size() << ", esclusi " << host.report.skipped.size() << ")\n";
   return status;
 }
@@ -509,6 +576,7 @@ struct Command {
   const char* description;  // the command's own help, before its options
   std::span<const OptionSpec> options;
   int (*run)(const Parsed&, std::ostream&, std::ostream&);
+  std::span<const ExitLine> exits;  // the statuses the command gives
 };
 
 int run_help(const Parsed& p, std::ostream& out, std::ostream& err);
@@ -518,16 +586,18 @@ const Command kCommands[] = {
      "Avvia il programma senza finestre ed esegue una creazione dei file: i messaggi vanno\n"
      "sullo standard error, il resoconto (ogni file con il suo percorso e le sue righe, i\n"
      "dipendenti esclusi e perch\u00E9, gli avvisi) sullo standard output.\n",
-     kExportOptions, run_export},
+     kExportOptions, run_export, kAllExits},
     {"list", "list [OPZIONI]",
      "elenca chi l'export scriverebbe e chi lascerebbe fuori, senza scrivere nulla",
      "Avvia il programma senza finestre e percorre l'elenco come farebbe l'export, senza\n"
      "conferma e senza scrivere nulla (i database sono aperti in sola lettura, l'archivio 138\n"
      "non viene toccato). Sullo standard output una riga di intestazione e una riga per\n"
-     "dipendente, campi separati da ';': CODICE, NOME, DITTA, DESCRIZIONE DITTA, GRUPPO,\n"
-     "FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe fuori); il conteggio\n"
-     "sullo standard error.\n",
-     kListOptions, run_list},
+     "dipendente, campi separati da ';': CODICE, NOME, DITTA, DESCRIZIONE DITTA, GRUPPO (il\n"
+     "gruppo che divide i file: il reparto con --kind reparto, altrimenti il gruppo\n"
+     "dell'estrazione), FILE (dove andrebbe la sua riga) e ESCLUSIONE (perch\u00E9 resterebbe\n"
+     "fuori); in fondo i dipendenti che l'estrazione lascia fuori prima dell'elenco, con il\n"
+     "motivo. Il conteggio sullo standard error.\n",
+     kListOptions, run_list, kListExits},
     {"compare", "compare [OPZIONI]", "confronta i cedolini di un mese con quelli di un altro mese",
      "Avvia il programma senza finestre e confronta i cedolini memorizzati di due mesi,\n"
      "costruiti come li costruisce l'export (senza presenze, senza toccare l'archivio 138):\n"
@@ -536,7 +606,7 @@ const Command kCommands[] = {
      "di DATACEDO, uno per ditta; le righe del corpo si abbinano per il loro testo. Il\n"
      "resoconto dice quanti dipendenti sono stati confrontati, quanti differiscono, quanti\n"
      "sono oltre la soglia e chi non \u00E8 stato confrontato e perch\u00E9.\n",
-     kCompareOptions, run_compare},
+     kCompareOptions, run_compare, kCompareExits},
     {"dump-db", "dump-db [--null TESTO] FILE [TABELLA]",
      "mostra tabelle, indici e righe di un database Access o SQLite",
      "Senza TABELLA elenca le tabelle del file con il numero di righe, le colonne con il loro\n"
@@ -548,20 +618,21 @@ const Command kCommands[] = {
      "testo di --null (vuoto se non indicato), un testo vuoto \u00E8 \"\". Una tabella che non "
      "c'\u00E8\n"
      "fa elencare quelle presenti.\n",
-     dump_db_options(), run_dump},
+     dump_db_options(), run_dump, kDumpExits},
     {"columns", "columns [--kind TIPO | --markdown]",
      "stampa la mappa delle colonne dei file (CSV)",
      "Stampa in CSV (separatore ';', prima riga i titoli) la mappa delle colonne di una riga\n"
      "di dipendente: per ogni colonna la colonna nella cartella di lavoro .xlsx, il suo\n"
      "titolo, la posizione nella riga del file di testo, la posizione e il testo del titolo\n"
      "nel file di testo, il tipo del valore e da dove viene. Non legge l'installazione.\n",
-     kColumnsOptions, run_columns},
+     kColumnsOptions, run_columns, kPlainExits},
     {"help",
      "help [COMANDO]",
      "questo aiuto, o l'aiuto di un comando",
      "L'aiuto generale, o quello di COMANDO.\n",
      {},
-     run_help},
+     run_help,
+     kPlainExits},
 };
 
 const Command* find_command(std::string_view name) {
@@ -596,7 +667,7 @@ void general_help(std::ostream& out) {
       << " help COMANDO' descrive le opzioni di un comando.\nLe opzioni con un valore si scrivono "
          "anche --opzione=valore.\n\n"
       << kSettingsHelp << "\n"
-      << kExitHelp;
+      << exits_help(kAllExits);
 }
 
 void command_help(std::ostream& out, const Command& c) {
@@ -604,7 +675,7 @@ void command_help(std::ostream& out, const Command& c) {
   if (!c.options.empty()) out << "\nOpzioni:\n" << options_help(c.options);
   out << "\nOpzioni globali: --archives, --programs, --verbose (vedere '" << kProgram
       << " --help').\n\n"
-      << kExitHelp;
+      << exits_help(c.exits);
 }
 
 int run_help(const Parsed& p, std::ostream& out, std::ostream& err) {

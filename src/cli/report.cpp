@@ -95,9 +95,14 @@ void print_text_report(std::ostream& out, const RunInfo& info, const ExportRepor
   for (const auto& f : report.removed_temporaries)
     out << "  rimosso " << f << ": file temporaneo di un'esecuzione interrotta\n";
   if (report.no_employee_rows) out << "  nessuna riga di dipendente scritta\n";
-  if (report.abandoned) out << "  interrotto\n";
+  if (report.interrupted)
+    out << "  interrotto su richiesta (Ctrl+C o SIGTERM)\n";
+  else if (report.abandoned)
+    out << "  interrotto\n";
   for (const auto& f : report.earlier_files)
     out << "  resta " << f << ": di un'esecuzione precedente\n";
+  for (const auto& c : report.stale_companions)
+    out << "  avviso: " << cp1252_to_utf8(stale_companion_warning(c)) << "\n";
   out << "  avvisi: " << ui.warnings().size() << "\n";
 }
 
@@ -128,28 +133,42 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
   out += ",\n  \"not_written\": " + json_list(report.not_written, json_text);
   out += ",\n  \"removed_temporaries\": " + json_list(report.removed_temporaries, json_text);
   out += ",\n  \"earlier_files\": " + json_list(report.earlier_files, json_text);
+  out +=
+      ",\n  \"stale_companions\": " +
+      json_list(report.stale_companions, [](const ExportReport::StaleCompanion& c) {
+        return "{\"name\": " + json_text(c.name) + ", \"written\": " + json_text(c.written) + "}";
+      });
   out += ",\n  \"no_employee_rows\": ";
   out += json_bool(report.no_employee_rows);
   out += ",\n  \"abandoned\": ";
   out += json_bool(report.abandoned);
+  out += ",\n  \"interrupted\": ";
+  out += json_bool(report.interrupted);
   out += ",\n  \"warnings\": " + json_list(ui.warnings(), json_text);
   out += ",\n  \"messages\": " + json_list(ui.messages(), json_text);
   return out + "\n}\n";
 }
 
-void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report) {
+void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report,
+                   bool by_department) {
   std::map<long, std::pair<std::string, std::string>> outcome;  // file, reason
   for (const auto& w : report.written) outcome[w.who.position].first = w.file;
   for (const auto& s : report.skipped) outcome[s.who.position].second = s.reason;
   out << "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE\n";
+  auto line = [&](const ExportReport::Employee& e, const std::string& file,
+                  const std::string& reason) {
+    std::string text = csv_field(e.code);
+    for (const auto* f : {&e.name, &e.company, &e.company_name,
+                          by_department ? &e.department : &e.group, &file, &reason})
+      text += ";" + csv_field(*f);
+    out << text << "\n";
+  };
   for (long i = 1; i <= list.upper_bound(); ++i) {
-    const ExportReport::Employee e = report_employee(list[i]);
     const auto& [file, reason] = outcome[i];
-    std::string line = csv_field(e.code);
-    for (const auto* f : {&e.name, &e.company, &e.company_name, &e.group, &file, &reason})
-      line += ";" + csv_field(*f);
-    out << line << "\n";
+    line(report_employee(list[i]), file, reason);
   }
+  for (const auto& s : report.skipped)
+    if (s.who.position == 0) line(s.who, {}, s.reason);
 }
 
 void print_compare_report(std::ostream& out, const RunInfo& info, const CompareOptions& opts,

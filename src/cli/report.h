@@ -13,7 +13,7 @@
 namespace mbc {
 
 // Increases when a field changes meaning or goes away (new fields keep the number).
-inline constexpr int kReportSchema = 1;
+inline constexpr int kReportSchema = 2;
 
 struct RunInfo {
   std::string command;  // "export", "list"
@@ -47,7 +47,11 @@ std::string json_report(const RunInfo& info, const ExportReport& report,
 // `list`: a title line, then one line per employee of the list, in the order of the run
 // (the list's own order when the run stopped before walking it), with the file its row
 // would go to or why it would be left out.
-void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report);
+// GRUPPO is the group that splits the files: the department for `reparto`, the
+// extraction's group otherwise. The employees left out before the list was made follow,
+// with their reason.
+void print_listing(std::ostream& out, const ElencoEstrazione& list, const ExportReport& report,
+                   bool by_department);
 
 // `compare`: the months, the folders, every file, how many were compared, differ and are
 // over the threshold, who was not compared and why.

@@ -64,13 +64,13 @@ bool is_long_declared(std::string type) {
   if (extended == SQLITE_READONLY_ROLLBACK)
     throw RunTimeError(kErrDbNeedsRecovery, "Database da ripristinare",
                        label +
-                           ": una scrittura e' rimasta a meta' (giornale da completare): il "
+                           ": una scrittura \xE8 rimasta a met\xE0 (giornale da completare): il "
                            "database deve essere ripristinato dal programma che lo scrive");
   if ((extended & 0xff) == SQLITE_READONLY)
     throw RunTimeError(kErrDbReadOnly, "Impossibile aprire il database",
                        label +
                            ": il database ha bisogno dei suoi file di lavoro, che non si possono "
-                           "creare: la cartella e' in sola lettura (" +
+                           "creare: la cartella \xE8 in sola lettura (" +
                            why + ")");
   raise_error(kErrDbUnrecognised, label + ": " + why);
 }

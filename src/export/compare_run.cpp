@@ -106,7 +106,7 @@ bool CompareRun::check() {
   const std::string processing = period_of(base_.CopiaRecordPeriodo);
   for (const std::string* month : {&opts_.payslip, &opts_.with}) {
     if (yyyymm(*month) > yyyymm(processing)) {
-      rt.ui.message("Il mese " + *month + " e' successivo al periodo di elaborazione " +
+      rt.ui.message("Il mese " + *month + " \xE8 successivo al periodo di elaborazione " +
                         processing + ": non ha ancora cedolini da confrontare.",
                     kStyleInformation, kTitle);
       return false;
@@ -135,8 +135,8 @@ bool CompareRun::execute() {
   if (lock.state() != InstallationLock::State::kHeld) {
     const std::string shown = utf8_to_cp1252(output_folder().string());
     rt.ui.message(lock.state() == InstallationLock::State::kBusy
-                      ? "Un'altra esecuzione e' in corso su questa installazione (cartella '" +
-                            shown + "'): riprovare il confronto quando e' terminata."
+                      ? "Un'altra esecuzione \xE8 in corso su questa installazione (cartella '" +
+                            shown + "'): riprovare il confronto quando \xE8 terminata."
                       : "Impossibile scrivere nella cartella '" + shown +
                             "': " + std::string(system_error_text(lock.error())) + ".",
                   kStyleExclamation, "Verdemar");

@@ -53,8 +53,9 @@ EntryPayslip::Outcome EntryPayslip::load(long i, RecordsReadAhead* ahead) {
   const long record = record_number(e.Dipendente);
   if (const auto [first, added] = employee_codes_.emplace(RepoR(rt, P001), record);
       !added && first->second != record) {
-    rt.ui.warning("Il codice dipendente " + Trim(first->first) + " e' di due dipendenti (record " +
-                      std::to_string(first->second) + " e " + std::to_string(record) +
+    rt.ui.warning("Il codice dipendente " + Trim(first->first) +
+                      " \xE8 di due dipendenti (record " + std::to_string(first->second) + " e " +
+                      std::to_string(record) +
                       " dell'archivio dei dipendenti): il secondo non viene esportato.",
                   kStyleExclamation, "Verdemar");
     out.left_out_why = "codice dipendente duplicato";
@@ -83,7 +84,7 @@ EntryPayslip::Outcome EntryPayslip::load(long i, RecordsReadAhead* ahead) {
       // A stored record with no text (NULL): damaged, not missing.
       rt.ui.warning("Il cedolino memorizzato del dipendente " + e.DescDipendente + " in " +
                         history_.name() +
-                        " e' vuoto (CED_DIPE): il dipendente non viene esportato.",
+                        " \xE8 vuoto (CED_DIPE): il dipendente non viene esportato.",
                     kStyleExclamation, "Verdemar");
       out.left_out_why = "cedolino memorizzato danneggiato: CED_DIPE vuoto";
     } else {

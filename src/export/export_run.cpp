@@ -97,9 +97,9 @@ bool ExportRun::execute() {
   if (lock && lock->state() != InstallationLock::State::kHeld) {
     const std::string shown = utf8_to_cp1252(shown_folder());
     rt.ui.message(lock->state() == InstallationLock::State::kBusy
-                      ? "Un'altra creazione dei file cedolino e' in corso su questa "
+                      ? "Un'altra creazione dei file cedolino \xE8 in corso su questa "
                         "installazione (cartella '" +
-                            shown + "'): riprovare quando e' terminata."
+                            shown + "'): riprovare quando \xE8 terminata."
                       : "Impossibile scrivere nella cartella '" + shown +
                             "': " + std::string(system_error_text(lock->error())) + ".",
                   kStyleExclamation, "Verdemar");
@@ -139,7 +139,7 @@ void ExportRun::drop_repeated_employees() {
     if (listed.insert(entries[i].Dipendente).second) continue;
     repeated = true;
     ctx_.rt.ui.warning("Il dipendente " + Trim(entries[i].DescDipendente) +
-                           " compare piu' volte nell'estrazione: viene esportato una volta sola.",
+                           " compare pi\xF9 volte nell'estrazione: viene esportato una volta sola.",
                        kStyleExclamation, "Verdemar");
     entries[i].Ditta = 0;
   }
@@ -226,7 +226,7 @@ void ExportRun::find_companies_with_groups() {
   }
   for (const double company : companies_with_groups_) {
     report.notes.push_back("la ditta " + Right("000" + CStr(company), 3) +
-                           " ha piu' gruppi: un file per gruppo, con il gruppo dopo \"_\"");
+                           " ha pi\u00F9 gruppi: un file per gruppo, con il gruppo dopo \"_\"");
   }
 }
 
@@ -298,17 +298,49 @@ void ExportRun::settle_commit(bool may_end) {
     report.files.push_back({p.filename().string(), committing_rows_, p.string()});
 }
 
+void ExportRun::note_stale_companions() {
+  const auto folder = output_folder();
+  auto written = [this](const std::string& name) {
+    return std::any_of(report.files.begin(), report.files.end(),
+                       [&](const ExportReport::File& f) { return f.name == name; });
+  };
+  for (const auto& f : report.files) {
+    const std::filesystem::path name(f.name);
+    const std::string other =
+        name.stem().string() + (name.extension() == ".xlsx" ? ".TXT" : ".xlsx");
+    std::error_code ec;
+    if (written(other) ||
+        !std::filesystem::exists(std::filesystem::symlink_status(folder / other, ec)))
+      continue;
+    report.stale_companions.push_back({other, f.name});
+    ctx_.rt.ui.warning(stale_companion_warning(report.stale_companions.back()), kStyleExclamation,
+                       "Verdemar");
+  }
+}
+
 void ExportRun::note_abandoned() {
   // Called while the run unwinds: what was being committed is settled first (its
   // failure can still be asked), but cannot end the run twice.
   settle_commit(false);
+  note_stale_companions();
   report.abandoned = true;
   if (out_) {
     out_->discard();
     out_.reset();
+    // Its employees' rows went nowhere.
+    std::erase_if(report.written,
+                  [this](const ExportReport::Written& w) { return w.file == NomeFileCedo; });
   }
   NomeFileCedo.clear();
-  if (report.files.empty()) return;  // the folder is as the earlier run left it
+  const std::string stopped =
+      report.interrupted ? "Creazione interrotta su richiesta" : "Creazione interrotta";
+  if (report.files.empty()) {
+    // The folder is as the earlier run left it; an error has said why already.
+    if (report.interrupted)
+      ctx_.rt.ui.message(stopped + ": nessun file \xE8 stato scritto.", kStyleExclamation,
+                         "Verdemar");
+    return;
+  }
   // Files of this kind and period that this run did not get to rewrite.
   static constexpr const char* kPrefix[] = {"CEDO", "RIEPD", "RIEPS", "RIEPR"};
   std::string prefix = kPrefix[kind_index(opts_)];
@@ -327,8 +359,7 @@ void ExportRun::note_abandoned() {
     if (!ours) report.earlier_files.push_back(name);
   }
   std::sort(report.earlier_files.begin(), report.earlier_files.end());
-  std::string text =
-      "Creazione interrotta dopo " + std::to_string(report.files.size()) + " file scritti:";
+  std::string text = stopped + " dopo " + std::to_string(report.files.size()) + " file scritti:";
   for (const auto& f : report.files) text += " " + utf8_to_cp1252(f.name);
   text += ".";
   if (!report.earlier_files.empty()) {
@@ -402,7 +433,7 @@ void ExportRun::write_employee(long i) {
     rt.ui.warning("Nel file " + NomeFileCedo + " la riga " + group_text(e) + " ha " +
                       std::to_string(ws.body_upper_bound()) +
                       " righe di corpo, oltre le 300 previste: le colonne che seguono "
-                      "stanno piu' a destra dei loro titoli.",
+                      "stanno pi\xF9 a destra dei loro titoli.",
                   kStyleExclamation, "Verdemar");
   }
 }
@@ -484,8 +515,13 @@ void ExportRun::CREAFILECEDOXLS() {
       return;
     }
     writing = true;
-    write_files(yyyy, mm);
+    const bool whole = write_files(yyyy, mm);
     writing = false;
+    if (!whole) {
+      report.interrupted = true;
+      note_abandoned();
+      return;
+    }
     report.completed = true;
     report.no_employee_rows = report.files.empty();
   });
@@ -504,7 +540,7 @@ std::unique_ptr<RecordsReadAhead> ExportRun::read_employees_ahead() {
   return read_records_ahead(ctx_.rt, archive::kEmployees, std::move(numbers));
 }
 
-void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
+bool ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
   Runtime& rt = ctx_.rt;
   WorkingSet& ws = ctx_.ws;
   {
@@ -524,7 +560,13 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     double previous_company = 0;
     double previous_group = -1;
     const TipoStampa kind = opts_.TipoStampaScelto;
+    bool stopped = false;
     for (long i = 1; i <= ctx_.elenco.upper_bound(); ++i) {
+      // Between two employees, the only place where the files are as a stop leaves them.
+      if (rt.interruption.requested()) {
+        stopped = true;
+        break;
+      }
       const EntryEstrazione& e = ctx_.elenco[i];
       const double group = kind == TipoStampa::kReparto ? e.NumReparto : Val(e.CodGruppo);
       ws.ModoRiepilogo = kind != TipoStampa::kIndividuale;
@@ -547,12 +589,16 @@ void ExportRun::write_files(const std::string& yyyy, const std::string& mm) {
     employees_ahead_.reset();
     history_.close_recordsets();
     history_.close_database();
-    if (const std::string missing = ctx_.body.formulas.missing_formulas_warning(); !missing.empty())
+    if (const std::string missing = ctx_.body.formulas.missing_formulas_warning();
+        !missing.empty() && !stopped)
       rt.ui.warning(missing, kStyleExclamation, "Verdemar");
     ctx_.body.formulas.close(rt);
+    if (stopped) return false;
     finish_output();
     settle_commit();  // the last file
+    note_stale_companions();
   }
+  return true;
 }
 
 }  // namespace mbc

@@ -52,7 +52,8 @@ class ExportRun {
  private:
   void close_attendance();
   void CREAFILECEDOXLS();
-  void write_files(const std::string& yyyy, const std::string& mm);
+  // False when the user asked the run to stop (checked between employees).
+  bool write_files(const std::string& yyyy, const std::string& mm);
   // The list's employee records read on a thread of their own while rows are written.
   std::unique_ptr<RecordsReadAhead> read_employees_ahead();
   void mark_export_record();
@@ -73,7 +74,11 @@ class ExportRun {
   // failed step is asked as the commit asks. Where `may_end` is false (the run is
   // already ending), giving that file up ends nothing more.
   void settle_commit(bool may_end = true);
+  // The run given up midway: the file being filled discarded, the folder's state told.
   void note_abandoned();
+  // The files of an earlier run beside this run's under the same name in the other
+  // form, reported and warned about (never removed).
+  void note_stale_companions();
   void write_employee(long i);
   // "della ditta 001", "del reparto 001/010" ...: the row's group, for messages.
   std::string group_text(const EntryEstrazione& e) const;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "export/export_run.h"
+#include "export/history_check.h"
 #include "foundation/archive_files.h"
 #include "foundation/archive_numbers.h"
 #include "foundation/basic.h"
@@ -104,9 +105,9 @@ bool ExportWindow::save_payslips() {
   Runtime& rt = ctx_.rt;
   start_from_session();
   report = ExportReport{};
-  // Employees start-up left out of the list for a damaged record; a preview lists
-  // only the list.
-  for (const auto& x : preview ? std::vector<DroppedEmployee>{} : ctx_.dropped)
+  // Employees start-up left out of the list (their company's records, the extraction's
+  // filter), a preview's listing included.
+  for (const auto& x : ctx_.dropped)
     report.skipped.push_back({cp1252_to_utf8(x.entry.DescDipendente), cp1252_to_utf8(x.reason),
                               report_employee(x.entry)});
   opts.txtmmaaced = padded_period(opts.txtmmaaced);
@@ -134,6 +135,12 @@ bool ExportWindow::save_payslips() {
     const int month = static_cast<int>(Val(mm));
     const int year = static_cast<int>(Val(yyyy));
     ws.DataElab = std::to_string(days_in_month(month, year)) + mm + yyyy;
+  }
+
+  // Before anything is prepared or asked: a run without the month's history is no run.
+  if (const std::string missing = missing_history_message(rt, opts); !missing.empty()) {
+    rt.ui.message(missing, kStyleCritical, "Verdemar");
+    return false;
   }
 
   run_ = std::make_unique<ExportRun>(ctx_, opts, preview, output_opener);

@@ -204,7 +204,7 @@ void OutputFile::make_workbook() {
       keep_text_ = true;
       ui_.warning("Nella cartella di lavoro " + name + " mancano " + std::to_string(r.lines_cut) +
                       " righe di corpo oltre l'ultima colonna del foglio: il file di testo " +
-                      utf8_to_cp1252(final_.filename().string()) + " le contiene ed e' scritto.",
+                      utf8_to_cp1252(final_.filename().string()) + " le contiene ed \xE8 scritto.",
                   kStyleExclamation, "Verdemar");
     }
     return;

@@ -467,8 +467,8 @@ void WorkbookWriter::write_columns(const std::vector<std::string_view>& titles) 
   ++row;
   worksheet_write_string(
       columns_, row, 0,
-      "Nelle righe con piu' di 300 voci le colonne del file di testo che seguono il corpo "
-      "stanno 6 posizioni piu' a destra per ogni voce oltre la 300a; qui restano nelle loro "
+      "Nelle righe con pi\u00F9 di 300 voci le colonne del file di testo che seguono il corpo "
+      "stanno 6 posizioni pi\u00F9 a destra per ogni voce oltre la 300a; qui restano nelle loro "
       "colonne e le voci oltre la 300a seguono la legenda.",
       nullptr);
 }

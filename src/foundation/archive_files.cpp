@@ -46,8 +46,8 @@ std::FILE* open_archive(const std::filesystem::path& p, bool writable) {
   if (found == platform::FileKind::kOther || found == platform::FileKind::kLink) {
     throw RunTimeError(kErrPathFileAccess,
                        found == platform::FileKind::kLink
-                           ? "E' un collegamento, non un file: non si scrive"
-                           : "Non e' un file: e' una periferica o una coda",
+                           ? "\xC8 un collegamento, non un file: non si scrive"
+                           : "Non \xE8 un file: \xE8 una periferica o una coda",
                        utf8_to_cp1252(p.string()));
   }
   errno = error;

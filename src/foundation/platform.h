@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace mbc {
+class Interruption;
+}  // namespace mbc
+
 namespace mbc::platform {
 
 // The C library's number for an exceeded disk quota; where the system has none
@@ -178,6 +182,14 @@ std::optional<std::filesystem::path> drive_root(char letter);
 // The calendar time in UTC and in the local time zone.
 std::tm utc_time(std::time_t t);
 std::tm local_time(std::time_t t);
+
+// From now on Ctrl+C and a request to end the process (SIGTERM; on Windows Ctrl+C and
+// Ctrl+Break at the console) ask `flag` to stop instead of ending the process, with
+// `note` (UTF-8, up to 255 bytes) written on the standard error stream at once; a second
+// one while the first is still pending ends the process as the system would. Null stops
+// watching and gives the signals back their earlier handling. Process wide; the flag
+// must outlive the watch.
+void watch_interrupts(Interruption* flag, std::string_view note = {});
 
 // Start-up: a write past the file-size limit becomes a write error (EFBIG) instead of
 // a signal that would end the process with its files half written. Process wide.

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <mutex>
 
+#include "foundation/interrupt_target.h"
 #include "foundation/platform.h"
 
 namespace mbc::platform {
@@ -414,22 +415,22 @@ NativeHandle open_private_file(const fs::path& path, int& error) {
 
 bool make_private_folder(const fs::path& folder, std::string& why) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    why = "la cartella non si puo' creare";
+    why = "la cartella non si pu\u00F2 creare";
     return false;
   }
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    why = "la cartella non si puo' esaminare";
+    why = "la cartella non si pu\u00F2 esaminare";
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
-    why = "al suo posto c'e' un collegamento";
+    why = "al suo posto c'\u00E8 un collegamento";
   } else if (!S_ISDIR(st.st_mode)) {
-    why = "al suo posto c'e' un file";
+    why = "al suo posto c'\u00E8 un file";
   } else if (st.st_uid != ::geteuid()) {
     why = "appartiene a un altro utente";
   } else if ((st.st_mode & 077) != 0) {
-    why = "e' accessibile ad altri utenti";
+    why = "\u00E8 accessibile ad altri utenti";
   } else {
     return true;
   }
@@ -478,6 +479,50 @@ std::tm local_time(std::time_t t) {
   std::tm tm{};
   ::localtime_r(&t, &tm);
   return tm;
+}
+
+namespace {
+
+InterruptTarget g_interrupt_target;
+struct sigaction g_earlier_sigint, g_earlier_sigterm;
+bool g_watching_interrupts = false;
+
+void on_interrupt(int signal_number) {
+  const int saved_errno = errno;
+  std::string_view note;
+  if (!g_interrupt_target.request(note)) {
+    // Asked again (or nobody to ask): the end the system gives, delivered on return.
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+  } else if (!note.empty() && ::write(STDERR_FILENO, note.data(), note.size()) < 0) {
+    // Nothing to do: the note is a courtesy.
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void watch_interrupts(Interruption* flag, std::string_view note) {
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  g_interrupt_target.set(flag, note);
+  if ((flag != nullptr) == g_watching_interrupts) return;
+  if (flag == nullptr) {
+    ::sigaction(SIGINT, &g_earlier_sigint, nullptr);
+    ::sigaction(SIGTERM, &g_earlier_sigterm, nullptr);
+    g_watching_interrupts = false;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaddset(&action.sa_mask, SIGINT);
+  ::sigaddset(&action.sa_mask, SIGTERM);
+  // The run's reads and writes go on where a signal cut them, rather than failing.
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, &g_earlier_sigint);
+  ::sigaction(SIGTERM, &action, &g_earlier_sigterm);
+  g_watching_interrupts = true;
 }
 
 void treat_file_size_limit_as_error() {

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 
+#include "foundation/interrupt_target.h"
 #include "foundation/platform.h"
 
 namespace mbc::platform {
@@ -422,21 +424,21 @@ NativeHandle open_private_file(const fs::path& path, int& error) {
 
 bool make_private_folder(const fs::path& folder, std::string& why) {
   if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-    why = "la cartella non si puo' creare";
+    why = "la cartella non si pu\u00F2 creare";
     return false;
   }
   switch (kind_of(folder)) {
     case FileKind::kFolder:
       return true;
     case FileKind::kLink:
-      why = "al suo posto c'e' un collegamento";
+      why = "al suo posto c'\u00E8 un collegamento";
       return false;
     case FileKind::kRegular:
     case FileKind::kOther:
-      why = "al suo posto c'e' un file";
+      why = "al suo posto c'\u00E8 un file";
       return false;
     default:
-      why = "la cartella non si puo' esaminare";
+      why = "la cartella non si pu\u00F2 esaminare";
       return false;
   }
 }
@@ -545,6 +547,36 @@ std::string StderrCapture::finish() {
   std::fclose(sink_);
   sink_ = nullptr;
   return text;
+}
+
+namespace {
+
+InterruptTarget g_interrupt_target;
+bool g_watching_interrupts = false;
+
+// Called on a thread of the system's.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  std::string_view note;
+  // Asked again (or nobody to ask): the next handler, the system's, ends the process.
+  if (!g_interrupt_target.request(note)) return FALSE;
+  DWORD written = 0;
+  if (!note.empty())
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), note.data(), static_cast<DWORD>(note.size()),
+                &written, nullptr);
+  return TRUE;
+}
+
+}  // namespace
+
+void watch_interrupts(Interruption* flag, std::string_view note) {
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  g_interrupt_target.set(flag, note);
+  if ((flag != nullptr) == g_watching_interrupts) return;
+  g_watching_interrupts = ::SetConsoleCtrlHandler(on_console_event, flag != nullptr ? TRUE : FALSE)
+                              ? flag != nullptr
+                              : g_watching_interrupts;
 }
 
 }  // namespace mbc::platform

@@ -45,7 +45,7 @@ std::filesystem::path SingleInstance::usable_folder() {
                fallback_.string() + " " + fallback_why + ".";
     return {};
   }
-  notice_ = "Il blocco del programma e' in " + fallback_.string() + ": " + refused + ".";
+  notice_ = "Il blocco del programma \u00E8 in " + fallback_.string() + ": " + refused + ".";
   return fallback_;
 }
 
@@ -60,7 +60,7 @@ bool SingleInstance::acquire() {
   const platform::NativeHandle fd = platform::open_private_file(path, error);
   if (fd < 0) {
     problem_ = "Il programma non parte senza il suo blocco: il file " + path.string() +
-               " non si puo' usare (" + reason(error) + ").";
+               " non si pu\u00F2 usare (" + reason(error) + ").";
     return false;
   }
   const platform::LockResult locked = platform::lock_exclusive(fd, error);
@@ -68,7 +68,7 @@ bool SingleInstance::acquire() {
     platform::close_handle(fd);
     if (locked == platform::LockResult::kFailed)
       problem_ = "Il programma non parte senza il suo blocco: il file " + path.string() +
-                 " non si puo' bloccare (" + reason(error) + ").";
+                 " non si pu\u00F2 bloccare (" + reason(error) + ").";
     return false;
   }
   fd_ = fd;

@@ -27,6 +27,13 @@ bool left_out_by_record(Runtime& rt) {
   return RepoRN(rt, P045) == 9 && RepoRN(rt, P415) != 1;
 }
 
+// A partner the payroll does not process, left out of the list and kept, with the
+// reason, for the reports.
+void leave_out(RunContext& ctx, EntryEstrazione& e) {
+  ctx.dropped.push_back({e, "socio non elaborato dalle paghe (P045 = 9, P415 diverso da 1)"});
+  e.Ditta = 0;
+}
+
 // Reads the company record into DITX$; false when it is not there whole.
 bool read_company(RunContext& ctx, double company) {
   const bool whole = LEGGIREC(ctx.rt, archive::kCompanies, record_number(company));
@@ -111,7 +118,7 @@ bool SpuntaEstrazione(RunContext& ctx) {
       if (!read_company(ctx, e.Ditta)) {
         // A record cut short reads as blanks: its employees would go without a word.
         rt.ui.warning("Il record della ditta '" + TESTOINTERO(e.Ditta) +
-                          "' e' incompleto nell'archivio delle ditte: i suoi dipendenti non "
+                          "' \xE8 incompleto nell'archivio delle ditte: i suoi dipendenti non "
                           "vengono elaborati.",
                       kStyleExclamation, "Verdemar");
         skip = true;
@@ -141,12 +148,12 @@ bool SpuntaEstrazione(RunContext& ctx) {
       // left as they are (the run reads each record again before it uses it); the trace
       // lists the read as before.
       trace_record_read(rt, archive::kEmployees, record_number(e.Dipendente));
-      if (e.left_out_by_record) e.Ditta = 0;
+      if (e.left_out_by_record) leave_out(ctx, e);
       continue;
     }
     read_employee(ctx, e.Dipendente);
     set_divisor(ctx);
-    if (left_out_by_record(rt)) e.Ditta = 0;
+    if (left_out_by_record(rt)) leave_out(ctx, e);
   }
   // The entries left out go; the others keep their order, in place.
   auto& entries = ctx.elenco.entries;

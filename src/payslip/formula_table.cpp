@@ -40,7 +40,7 @@ bool FormulaTable::open(Runtime& rt) {
 }
 
 std::string FormulaTable::unavailable_message() const {
-  return empty_ ? "L'archivio formule e' vuoto: nessun cedolino avrebbe le sue voci."
+  return empty_ ? "L'archivio formule \xE8 vuoto: nessun cedolino avrebbe le sue voci."
                 : "L'archivio formule non esiste.";
 }
 

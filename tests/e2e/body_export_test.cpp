@@ -67,7 +67,7 @@ TEST_P(BodyExportTest, SummaryRowOfMoreThan300LinesIsWrittenWholeAndReported) {
   ASSERT_NE(at, std::string::npos) << r.err;
   EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos);
   EXPECT_NE(r.err.find(" righe di corpo, oltre le 300 previste: le colonne che seguono stanno "
-                       "piu' a destra dei loro titoli.\n"),
+                       "pi\xC3\xB9 a destra dei loro titoli.\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("  avvisi: 1\n"), std::string::npos) << r.out;
 }

@@ -110,9 +110,9 @@ TEST(CommandLine, HelpVersionAndCommandHelp) {
   for (const char* part :
        {"\n  export    crea i file dei cedolini del mese\n", "\n  dump-db   ", "\n  -h, --help ",
         "\n  --version ", "\n  -v, --verbose ",
-        "Stato d'uscita:\n  0  eseguito\n  1  interrotto da un messaggio o da un errore, oppure "
-        "nessuna riga di dipendente scritta\n",
-        "\n  3  risposta No alla conferma\n"})
+        "Stato d'uscita:\n  0    eseguito\n  1    interrotto da un messaggio o da un errore, "
+        "oppure nessuna riga di dipendente scritta\n",
+        "\n  3    risposta No alla conferma\n", "\n  130  interrotto con Ctrl+C o SIGTERM: "})
     EXPECT_NE(general.out.find(part), std::string::npos) << part;
   EXPECT_EQ(run_cli({"help"}).out, general.out);
   EXPECT_EQ(run_cli({"-h"}).out, general.out);
@@ -127,6 +127,33 @@ TEST(CommandLine, HelpVersionAndCommandHelp) {
       EXPECT_EQ(run_cli({command, "--help"}).out, own.out);
     }
   }
+  // Each command's help lists the statuses that command gives, and no other.
+  const struct {
+    const char* command;
+    std::vector<std::string> statuses;
+  } exits[] = {{"export", {"0", "1", "2", "3", "130"}},
+               {"list", {"0", "1", "2"}},
+               {"dump-db", {"0", "1", "2"}},
+               {"columns", {"0", "2"}},
+               {"help", {"0", "2"}}};
+  for (const auto& e : exits) {
+    SCOPED_TRACE(e.command);
+    const std::string out = run_cli({"help", e.command}).out;
+    const auto at = out.find("Stato d'uscita:\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::vector<std::string> listed;
+    for (std::size_t line = out.find('\n', at); line != std::string::npos && line + 3 < out.size();
+         line = out.find('\n', line + 1)) {
+      const std::size_t first = out.find_first_not_of(' ', line + 1);
+      if (first == line + 3 && out[first] >= '0' && out[first] <= '9')
+        listed.push_back(out.substr(first, out.find(' ', first) - first));
+    }
+    EXPECT_EQ(listed, e.statuses) << out;
+  }
+  EXPECT_NE(run_cli({"help", "list"})
+                .out.find("\n  1    interrotto da un messaggio o da un "
+                          "errore\n"),
+            std::string::npos);
   const auto exp = run_cli({"export", "-h"}).out;
   for (const char* part : {"\n  --payslip MM/AAAA ", "\n  --kind TIPO ", "\n  -y, --yes ",
                            "\n  --report FILE ", "\n  --format FORMATO "})

@@ -268,7 +268,7 @@ TEST_P(CompareTest, BadChoicesStopBeforeAnythingIsWritten) {
     std::string said;
   } cases[] = {
       {{"--with", "11/2026"}, 1, "sono lo stesso (11/2026)"},
-      {{"--payslip", "12/2026"}, 1, "12/2026 e' successivo al periodo di elaborazione 11/2026"},
+      {{"--payslip", "12/2026"}, 1, "12/2026 \u00E8 successivo al periodo di elaborazione 11/2026"},
       {{},
        1,
        "Manca l'archivio storico dei cedolini VD202610.MDB del mese 10/2026 nella cartella '"},

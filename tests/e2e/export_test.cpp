@@ -90,6 +90,9 @@ TEST_P(ExportTest, IndividualFilesOnePerCompanyWithTitlesAndRows) {
   EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 11/2026, tipo individuale\n" +
                        folder_lines() + file_line("CEDO001112026.TXT", 14) +
                        file_line("CEDO002112026.TXT", 12) + file_line("CEDO003112026.TXT", 12) +
+                       "  escluso 0023 RINALDI GIOSU\xC3\x88 (ditta 002): socio non elaborato "
+                       "dalle paghe (P045 = "
+                       "9, P415 diverso da 1)\n"
                        "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
                        "per il periodo\n  avvisi: 0\n");
   EXPECT_NE(r.err.find("Cedolino XLS: Creazione Cedolino importabile in Excel terminato.\n"),
@@ -202,7 +205,7 @@ TEST_P(ExportTest, SummaryKindsSplitFilesByTheirGroup) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_in(out_dir()), c.files);
     const bool split = std::string(c.kind) != "ditta";
-    EXPECT_EQ(r.out.find("  nota: la ditta 001 ha piu' gruppi: un file per gruppo, con il "
+    EXPECT_EQ(r.out.find("  nota: la ditta 001 ha pi\xC3\xB9 gruppi: un file per gruppo, con il "
                          "gruppo dopo \"_\"\n") != std::string::npos,
               split)
         << r.out;
@@ -223,15 +226,19 @@ TEST_P(ExportTest, DecimalPointOption) {
   EXPECT_EQ(f[25], "1651.1200");
 }
 
-TEST_P(ExportTest, MissingHistoryIsSaidAndNothingIsWritten) {
+// Found before the confirmation is asked: no question, no folder, no mark in archive 138,
+// the database named with the folder it is missing from.
+TEST_P(ExportTest, MissingHistoryIsSaidBeforeTheQuestionAndNothingIsWritten) {
   fs::remove(inst->archives() / "VD202611.MDB");
+  const std::string marks = read_file(inst->file_path(test::kExportMarks));
   const auto r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Verdemar: Manca l'archivio storico dei cedolini VD202611.MDB.\n"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.err.find("terminato"), std::string::npos);
-  EXPECT_TRUE(files_in(out_dir()).empty());
+  EXPECT_EQ(r.err,
+            "Verdemar: Manca l'archivio storico dei cedolini VD202611.MDB nella cartella "
+            "degli archivi '" +
+                inst->archives().string() + "/': la creazione dei file non viene avviata.\n");
+  EXPECT_FALSE(fs::exists(out_dir()));
+  EXPECT_EQ(read_file(inst->file_path(test::kExportMarks)), marks);
 }
 
 TEST_P(ExportTest, PeriodChecksAndConfirmation) {
@@ -287,7 +294,7 @@ TEST_P(ExportTest, JsonReportForScripts) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string json = read_file(report);
   for (const std::string& part : std::vector<std::string>{
-           "{\n  \"schema\": 1,\n  \"command\": \"export\",\n  \"status\": 0,\n  \"completed\": "
+           "{\n  \"schema\": 2,\n  \"command\": \"export\",\n  \"status\": 0,\n  \"completed\": "
            "true,\n  \"started\": \"",
            std::string("\"period\": {\"payslip\": \"11/2026\", \"attendance\": \"11/2026\"},\n  "
                        "\"kind\": \"ditta\",\n  \"archives\": \"" +
@@ -307,7 +314,7 @@ TEST_P(ExportTest, JsonReportForScripts) {
 
   r = run({"--report", "-"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("{\n  \"schema\": 1,", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("{\n  \"schema\": 2,", 0), 0u) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - 4), "]\n}\n");
   EXPECT_NE(r.err.find("Resoconto:\n  cedolino 11/2026"), std::string::npos) << r.err;
 }
@@ -332,7 +339,7 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   struct stat after {};
   ASSERT_EQ(::stat(real.c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over it, not rewritten
-  EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 1,", 0), 0u);
+  EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 2,", 0), 0u);
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
@@ -346,7 +353,7 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   auto reader = std::async(std::launch::async, [&] { return read_file(fifo); });
   r = run({"--report", fifo.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(reader.get().rfind("{\n  \"schema\": 1,", 0), 0u);
+  EXPECT_EQ(reader.get().rfind("{\n  \"schema\": 2,", 0), 0u);
   EXPECT_TRUE(fs::is_fifo(fifo));
 
   r = run({"--report", "/dev/full"});
@@ -399,6 +406,9 @@ TEST_P(ExportTest, SkippedEmployeesAreReportedAndTheOthersWritten) {
   EXPECT_EQ(r.out, "Resoconto:\n  cedolino 11/2026, presenze 12/2026, tipo individuale\n" +
                        folder_lines() + file_line("CEDO001112026.TXT", 13) +
                        file_line("CEDO002112026.TXT", 12) + file_line("CEDO003112026.TXT", 12) +
+                       "  escluso 0023 RINALDI GIOSU\xC3\x88 (ditta 002): socio non elaborato "
+                       "dalle paghe (P045 = "
+                       "9, P415 diverso da 1)\n"
                        "  escluso 0009 BRUNO MARIO (ditta 001): cessato prima del mese delle "
                        "presenze\n"
                        "  escluso 0033 LOMBARDO MARIO (ditta 003): nessun cedolino memorizzato "
@@ -582,8 +592,8 @@ TEST_P(ExportTest, OutputFolderThatIsAFileSaysSo) {
   std::ofstream(out_dir()) << "x";
   const auto r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Verdemar MBCEDOXLS: Errore 70 Non e' una cartella (" + out_dir().string() +
-                       ")\n"),
+  EXPECT_NE(r.err.find("Verdemar MBCEDOXLS: Errore 70 Non \xC3\xA8 una cartella (" +
+                       out_dir().string() + ")\n"),
             std::string::npos)
       << r.err;
 }
@@ -612,9 +622,13 @@ TEST_P(ExportTest, ListShowsWhoWouldBeWrittenWithoutWriting) {
   EXPECT_EQ(read_file(marks), before);
   EXPECT_FALSE(fs::exists(out_dir()));
   EXPECT_FALSE(fs::exists(inst->archives() / "VDPRES.MDB"));
-  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 39 (da scrivere 38, esclusi 1)\n");
+  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 40 (da scrivere 38, esclusi 2)\n");
   const auto lines = lines_of_lf(r.out);
-  ASSERT_EQ(lines.size(), 40u);
+  ASSERT_EQ(lines.size(), 41u);
+  // The partner the extraction's filter leaves out comes last, with the reason.
+  EXPECT_EQ(lines.back(),
+            "0023;RINALDI GIOSU\xC3\x88;002;PANIFICIO FRATELLI ESPOSITO;001;;socio non elaborato "
+            "dalle paghe (P045 = 9, P415 diverso da 1)");
   EXPECT_EQ(lines[0], "CODICE;NOME;DITTA;DESCRIZIONE DITTA;GRUPPO;FILE;ESCLUSIONE");
   // Sub-companies: company 1's group 001 first.
   EXPECT_EQ(lines[1],
@@ -625,10 +639,24 @@ TEST_P(ExportTest, ListShowsWhoWouldBeWrittenWithoutWriting) {
                       "memorizzato per il periodo"),
             lines.end());
 
+  // Departments: GRUPPO is the department, as the file name's group says.
+  r = test::run_cli({"list", "--kind", "reparto"}, inst->environment());
+  ASSERT_EQ(r.status, 0) << r.err;
+  int split = 0;
+  for (const auto& line : lines_of_lf(r.out)) {
+    const auto f = test::columns_of(line + ";");
+    ASSERT_EQ(f.size(), 7u) << line;
+    const auto under = f[5].find('_');
+    if (under == std::string::npos) continue;
+    ++split;
+    EXPECT_EQ(f[4], f[5].substr(under + 1, 3)) << line;
+  }
+  EXPECT_GT(split, 0) << r.out;
+
   // The additional month: nobody has a stored payslip of that kind.
   r = test::run_cli({"list", "--extra-month", "--payslip=11/2026"}, inst->environment());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 39 (da scrivere 0, esclusi 39)\n");
+  EXPECT_EQ(r.err, "Dipendenti nell'elenco: 40 (da scrivere 0, esclusi 40)\n");
   EXPECT_EQ(lines_of_lf(r.out)[1],
             "0001;ROSSI MARIO;001;OFFICINE MECCANICHE BRAMBILLA;002;;nessun cedolino "
             "memorizzato per il periodo");

@@ -103,7 +103,7 @@ TEST_F(ExtractionTest, ListIsFilteredAndKeepsTheExtractionOrder) {
             "Verdemar: Nessuna presenza registrata per il mese 11/2026: le colonne dei giorni "
             "restano vuote.\n"
             "Verdemar: Dipendente inesistente.\n"
-            "Dipendenti nell'elenco: 4 (da scrivere 0, esclusi 4)\n");
+            "Dipendenti nell'elenco: 8 (da scrivere 0, esclusi 8)\n");
   // Employee 99 lies beyond the employee archive: listed, and left out by the run. The
   // run writes company 1's file once: 0008, listed after company 5, joins its company.
   EXPECT_EQ(r.out,
@@ -112,7 +112,13 @@ TEST_F(ExtractionTest, ListIsFilteredAndKeepsTheExtractionOrder) {
             "0004;SOCIO CONTINUO;001;ALFA SRL;002;;nessun cedolino memorizzato per il periodo\n"
             "0008;CANT\xC3\x99 NICOL\xC3\x92;001;ALFA SRL;001;;nessun cedolino memorizzato per il "
             "periodo\n"
-            "0000;;005;EPSILON;001;;dipendente inesistente\n");
+            "0000;;005;EPSILON;001;;dipendente inesistente\n"
+            // Left out before the list, with the reason.
+            "0005;SOCIO ESCLUSO;001;ALFA SRL;002;;socio non elaborato dalle paghe (P045 = 9, "
+            "P415 diverso da 1)\n"
+            "0006;GIALLI PIA;003;GAMMA SNC;001;;la ditta non ha il codice del settore\n"
+            "0007;BLU ENZO;004;DELTA SAS;001;;manca il record settori della ditta\n"
+            "0010;ZETA UNO;006;ZETA SRL;001;;manca il record settori della ditta\n");
 }
 
 TEST_F(ExtractionTest, EmptyExtractionEndsWithItsMessage) {

@@ -266,8 +266,9 @@ std::vector<FaultCase> fault_cases() {
             fs::create_directories(r.out_dir() / "CEDO001112026.TXT" / "kept");
           },
       .status = 1,
-      .err_has = {"Verdemar: Errore di scrittura del file CEDO001112026.TXT: E' una cartella.\n"
-                  "Creazione interrotta: senza finestre non si riprova.\n"},
+      .err_has =
+          {"Verdemar: Errore di scrittura del file CEDO001112026.TXT: \xC3\x88 una cartella.\n"
+           "Creazione interrotta: senza finestre non si riprova.\n"},
       .err_lacks = {"inesistente"},
       .check =
           [](FaultRun& r, const test::ProcessResult&) {
@@ -286,8 +287,9 @@ std::vector<FaultCase> fault_cases() {
           },
       .args = {"--report", "REPORT"},
       .status = 1,
-      .err_has = {"Verdemar: Errore di scrittura del file CEDO002112026.TXT: E' una cartella.\n",
-                  "Creazione interrotta dopo 1 file scritti: CEDO001112026.TXT.\n"},
+      .err_has =
+          {"Verdemar: Errore di scrittura del file CEDO002112026.TXT: \xC3\x88 una cartella.\n",
+           "Creazione interrotta dopo 1 file scritti: CEDO001112026.TXT.\n"},
       .out_has = {"/CEDO001112026.TXT: 14 righe\n", "  interrotto\n"},
       .check =
           [](FaultRun& r, const test::ProcessResult& p) {
@@ -327,7 +329,7 @@ std::vector<FaultCase> fault_cases() {
             });
           },
       .status = 0,
-      .err_has = {"e' vuoto (CED_DIPE): il dipendente non viene esportato.\n",
+      .err_has = {"\xC3\xA8 vuoto (CED_DIPE): il dipendente non viene esportato.\n",
                   "Verdemar: Il file CEDO002112026.TXT non avrebbe righe di dipendenti: non "
                   "viene scritto e resta quello di un'esecuzione precedente.\n"},
       .out_has = {"  escluso 0015 ", ": cedolino memorizzato danneggiato: CED_DIPE vuoto\n",
@@ -407,8 +409,9 @@ std::vector<FaultCase> fault_cases() {
             write_file(companies, read_file(companies).substr(0, 2 * test::kCompanyLength + 100));
           },
       .status = 0,
-      .err_has = {"Verdemar: Il record della ditta '3' e' incompleto nell'archivio delle ditte: i "
-                  "suoi dipendenti non vengono elaborati.\n"},
+      .err_has =
+          {"Verdemar: Il record della ditta '3' \xC3\xA8 incompleto nell'archivio delle ditte: i "
+           "suoi dipendenti non vengono elaborati.\n"},
       .out_has = {"  escluso 0028 ", ": record della ditta incompleto\n", "  escluso 0040 "},
       .check =
           [](FaultRun& r, const test::ProcessResult& p) {
@@ -427,7 +430,8 @@ std::vector<FaultCase> fault_cases() {
       .name = "an empty formulas archive is a missing one: nothing written",
       .arrange = [](FaultRun& r) { write_file(r.inst->file_path(test::kFormulas), ""); },
       .status = 1,
-      .err_has = {"Verdemar: L'archivio formule e' vuoto: nessun cedolino avrebbe le sue voci.\n"},
+      .err_has =
+          {"Verdemar: L'archivio formule \xC3\xA8 vuoto: nessun cedolino avrebbe le sue voci.\n"},
       .check = [](FaultRun& r,
                   const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },
   });
@@ -478,7 +482,7 @@ std::vector<FaultCase> fault_cases() {
             r.extraction({{1, 1, 2}, {2, 1, 15}, {1, 1, 3}, {2, 1, 16}, {1, 1, 4}, {1, 1, 2}});
           },
       .status = 0,
-      .err_has = {" compare piu' volte nell'estrazione: viene esportato una volta sola.\n"},
+      .err_has = {" compare pi\xC3\xB9 volte nell'estrazione: viene esportato una volta sola.\n"},
       .out_has = {"/CEDO001112026.TXT: 3 righe\n", "/CEDO002112026.TXT: 2 righe\n",
                   "  avvisi: 1\n"},
       .check =
@@ -510,7 +514,7 @@ std::vector<FaultCase> fault_cases() {
           },
       .args = {"--report", "REPORT"},
       .status = 0,
-      .err_has = {" e' di due dipendenti (record 2 e 3 dell'archivio dei dipendenti): il "
+      .err_has = {" \xC3\xA8 di due dipendenti (record 2 e 3 dell'archivio dei dipendenti): il "
                   "secondo non viene esportato.\n"},
       .out_has = {"/CEDO001112026.TXT: 13 righe\n", ": codice dipendente duplicato\n"},
       .check =
@@ -562,7 +566,8 @@ std::vector<FaultCase> fault_cases() {
           },
       .status = 1,
       .err_has = {"Errore 3734 Database da ripristinare (",
-                  "VD202611.MDB: una scrittura e' rimasta a meta' (giornale da completare): il "
+                  "VD202611.MDB: una scrittura \xC3\xA8 rimasta a met\xC3\xA0 (giornale da "
+                  "completare): il "
                   "database deve essere ripristinato dal programma che lo scrive)"},
       .err_lacks = {"3343"},
       .check = [](FaultRun& r,
@@ -582,7 +587,7 @@ std::vector<FaultCase> fault_cases() {
       .status = 1,
       .err_has = {"Errore 3051 Impossibile aprire il database (",
                   "VD202611.MDB: il database ha bisogno dei suoi file di lavoro, che non si "
-                  "possono creare: la cartella e' in sola lettura ("},
+                  "possono creare: la cartella \xC3\xA8 in sola lettura ("},
       .err_lacks = {"3343"},
       .check =
           [](FaultRun& r, const test::ProcessResult&) {
@@ -610,7 +615,7 @@ std::vector<FaultCase> fault_cases() {
             ASSERT_EQ(r.held->state(), InstallationLock::State::kHeld);
           },
       .status = 1,
-      .err_has = {"Verdemar: Un'altra creazione dei file cedolino e' in corso su questa "
+      .err_has = {"Verdemar: Un'altra creazione dei file cedolino \xC3\xA8 in corso su questa "
                   "installazione"},
       .check = [](FaultRun& r,
                   const test::ProcessResult&) { EXPECT_TRUE(outputs(r.out_dir()).empty()); },

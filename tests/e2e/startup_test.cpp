@@ -204,9 +204,9 @@ TEST_F(StartupTest, TheLockNeverGoesWhereAnotherUserCanReachIt) {
   fs::create_symlink(victim, run_dir / "mbcedoxls.lock");
   auto r = run_cli({"export", "--yes"}, env);
   const fs::path state = fs::path(env.at("XDG_STATE_HOME")) / "mbcedoxls";
-  EXPECT_EQ(r.err, "MBCEDOXLS: Il blocco del programma e' in " + state.string() + ": la cartella " +
-                       run_dir.string() +
-                       " e' accessibile ad altri utenti.\nVerdemar: Nessun dipendente da "
+  EXPECT_EQ(r.err, "MBCEDOXLS: Il blocco del programma \xC3\xA8 in " + state.string() +
+                       ": la cartella " + run_dir.string() +
+                       " \xC3\xA8 accessibile ad altri utenti.\nVerdemar: Nessun dipendente da "
                        "elaborare\n");
   EXPECT_EQ(test::read_file(victim), "precious");
 
@@ -215,8 +215,8 @@ TEST_F(StartupTest, TheLockNeverGoesWhereAnotherUserCanReachIt) {
   r = run_cli({"export", "--yes"}, env);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "MBCEDOXLS: Il programma non parte senza il suo blocco: la cartella " +
-                       run_dir.string() + " e' accessibile ad altri utenti, la cartella " +
-                       state.string() + " al suo posto c'e' un collegamento.\n");
+                       run_dir.string() + " \xC3\xA8 accessibile ad altri utenti, la cartella " +
+                       state.string() + " al suo posto c'\xC3\xA8 un collegamento.\n");
   EXPECT_EQ(test::read_file(victim), "precious");
 }
 
@@ -290,7 +290,7 @@ TEST_F(StartupTest, EverythingEscapingAProcedureReachesTheErrorReport) {
          throw fs::filesystem_error("create_directory", fs::path("/srv/DATACEDO"),
                                     std::make_error_code(std::errc::not_a_directory));
        },
-       "Errore 75 Non e' una cartella (/srv/DATACEDO)"},
+       "Errore 75 Non \xE8 una cartella (/srv/DATACEDO)"},
       {"library", [] { throw std::out_of_range("vector::at"); },
        "Errore 51 Errore interno (vector::at)"},
       {"not an exception", [] { throw 42; }, "Errore 51 Errore interno"},

@@ -302,6 +302,50 @@ TEST_P(WorkbookTest, TextFilesAreTheSameBytesWhateverTheFormat) {
   }
 }
 
+// A run in one format beside the other format's files of an earlier run: each of those
+// is named in a warning, in the text report and in the JSON report's
+// "stale_companions", and stays as it was; a run in both formats leaves none.
+TEST_P(WorkbookTest, AnEarlierRunsFileInTheOtherFormatIsNamedAndKept) {
+  const struct {
+    const char* first;
+    const char* second;
+    const char* stale;  // the extension of the files left over, "" for none
+  } cases[] = {{"both", "txt", ".xlsx"}, {"txt", "xlsx", ".TXT"}, {"xlsx", "both", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    fs::remove_all(out_dir());
+    ASSERT_EQ(run({"--format", c.first}).status, 0);
+    const auto before = files();
+    const fs::path report = root / "report.json";
+    const auto r = run({"--format", c.second, "--report", report.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string json = read_file(report);
+    std::size_t stale = 0;
+    for (const auto& [name, bytes] : before) {
+      if (fs::path(name).extension() != c.stale) continue;
+      ++stale;
+      EXPECT_EQ(read_file(out_dir() / name), bytes) << name;  // never touched
+      const std::string other =
+          fs::path(name)
+              .replace_extension(std::string(c.stale) == ".xlsx" ? ".TXT" : ".xlsx")
+              .string();
+      const std::string warning = "Il file " + name +
+                                  " resta da un'esecuzione precedente e non corrisponde a " +
+                                  other + ", appena scritto: non viene cancellato.";
+      EXPECT_NE(r.err.find("Verdemar: " + warning), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find("\n  avviso: " + warning + "\n"), std::string::npos) << r.out;
+      EXPECT_NE(json.find("{\"name\": \"" + name + "\", \"written\": \"" + other + "\"}"),
+                std::string::npos)
+          << json;
+    }
+    EXPECT_EQ(stale, *c.stale ? 3u : 0u);
+    if (stale == 0) {
+      EXPECT_NE(json.find("\"stale_companions\": [],"), std::string::npos) << json;
+      EXPECT_EQ(r.out.find("avviso:"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // Employee 1 of the demo (see export_test.cpp) as a spreadsheet shows it: one check per
 // kind of column, then every cell of every row against the text file.
 TEST_P(WorkbookTest, EveryKindOfColumnKeepsItsTypeAndValue) {

@@ -144,6 +144,63 @@ TEST(ExportRun, AnUnexpectedExceptionInsideTheRunEndsInTheErrorReport) {
   for (const auto& f : left) EXPECT_EQ(f.string().find(".tmp"), std::string::npos) << f;
 }
 
+// The user asks the run to stop (the window's button, the console's Ctrl+C): while the
+// confirmation is asked, or while the second company's file is being filled. The run
+// stops before the next employee and returns as a finished run does, its report marked:
+// the files finished before stay whole and reported, the one being filled is given up
+// with its temporary, and its employees leave the report.
+class StoppingUser : public test::FakeInteraction {
+ public:
+  bool ask(std::string_view text, int style, std::string_view title) override {
+    if (stop_at == 0) flag->request();
+    return FakeInteraction::ask(text, style, title);
+  }
+  void progress(long done, long total, std::string_view company) override {
+    FakeInteraction::progress(done, total, company);
+    if (done == stop_at) flag->request();
+  }
+  Interruption* flag = nullptr;
+  long stop_at = 0;
+};
+
+TEST(ExportRun, AStopAskedByTheUserEndsTheRunBetweenEmployees) {
+  const struct {
+    long stop_at;
+    std::size_t files;
+    std::string message;
+  } cases[] = {
+      {0, 0, "Creazione interrotta su richiesta: nessun file \xE8 stato scritto."},
+      {4, 1, "Creazione interrotta su richiesta dopo 1 file scritti:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stop_at);
+    const test::TempDir dir("mbc-run-stopped");
+    test::Installation inst(dir.path());
+    write_small_demo(inst, 6, 2);
+    StoppingUser ui;
+    ui.answers = {true};
+    ui.stop_at = c.stop_at;
+    RunContext ctx(ui, test::environment_of(inst.environment()));
+    ui.flag = &ctx.rt.interruption;
+    ExportingHost host;
+    EXPECT_EQ(MAIN(ctx, host), 0);
+    EXPECT_TRUE(host.report.interrupted);
+    EXPECT_TRUE(host.report.abandoned);
+    EXPECT_FALSE(host.report.completed);
+    ASSERT_EQ(host.report.files.size(), c.files);
+    EXPECT_EQ(ui.texts().back().substr(0, c.message.size()), c.message);
+    std::vector<fs::path> expected;
+    for (const auto& f : host.report.files) {
+      expected.emplace_back(f.name);
+      const auto lines = test::lines_of(test::read_file(inst.programs() / "DATACEDO" / f.name));
+      EXPECT_EQ(static_cast<long>(lines.size()), f.rows + 1) << f.name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_in(inst.programs() / "DATACEDO"), expected);
+    for (const auto& w : host.report.written) EXPECT_EQ(w.file, host.report.files.at(0).name);
+  }
+}
+
 // An archive goes wrong under the run, after the first company's file: the companies
 // archive's reads fail, or the employee archive is cut short. Neither is taken for a
 // missing record: the run stops on error 57 naming the file, the first company's file

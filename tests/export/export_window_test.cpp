@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 namespace mbc {
 namespace {
 
+namespace fs = std::filesystem;
+
 class ExportWindowTest : public ::testing::Test {
  protected:
   ExportWindowTest() : dir("mbc-window"), inst(dir.path()), ctx(ui) {
@@ -35,7 +38,17 @@ class ExportWindowTest : public ::testing::Test {
   }
 
   // Presses "Crea File Cedolino" with the two periods and answers "No"; what was shown.
-  std::vector<test::ShownMessage> click(const std::string& payslip, const std::string& attendance) {
+  // The payslip month's history database is there unless `with_history` is false.
+  std::vector<test::ShownMessage> click(const std::string& payslip, const std::string& attendance,
+                                        bool with_history = true) {
+    const std::string month = padded_period(payslip);
+    const fs::path history =
+        inst.archives() / ("VD" + month.substr(month.size() - 4) + month.substr(0, 2) + ".MDB");
+    const bool period = month.size() == 7 && month.find('/') == 2 &&
+                        month.find_first_not_of("0123456789/") == std::string::npos &&
+                        month.find('/', 3) == std::string::npos;
+    if (with_history && period && !fs::exists(history))
+      test::write_database(test::DbKind::Sqlite, history, {test::cedstorico_table()});
     ui.shown.clear();
     ui.answers = {false};
     window.opts.txtmmaaced = payslip;
@@ -133,6 +146,20 @@ TEST_F(ExportWindowTest, ConfirmationNamesTheKindThePeriodAndTheFolder) {
     EXPECT_EQ(shown[0].style, kStyleYesNo + kStyleInformation + 256);
     EXPECT_EQ(shown[0].title, "Verdemar");
   }
+}
+
+// The month's history database is looked for before the question: missing, it is named
+// with its folder and nothing is asked, prepared or written.
+TEST_F(ExportWindowTest, AMissingHistoryDatabaseIsSaidBeforeTheQuestion) {
+  const auto shown = click("10/2026", "10/2026", false);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0].question);
+  EXPECT_EQ(shown[0].style, kStyleCritical);
+  EXPECT_EQ(shown[0].text,
+            "Manca l'archivio storico dei cedolini VD202610.MDB nella cartella "
+            "degli archivi '" +
+                inst.archives().string() + "/': la creazione dei file non viene avviata.");
+  EXPECT_FALSE(fs::exists(inst.programs() / "DATACEDO"));
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ TEST_F(WorkbookFileTest, BodyLinesPastTheLastColumnKeepTheTextFile) {
   EXPECT_EQ(ui.shown[0].text, "Nella cartella di lavoro RIEPD001112026.xlsx mancano " +
                                   std::to_string(3000 - 300 - fit) +
                                   " righe di corpo oltre l'ultima colonna del foglio: il file di "
-                                  "testo RIEPD001112026.TXT le contiene ed e' scritto.");
+                                  "testo RIEPD001112026.TXT le contiene ed \xE8 scritto.");
 }
 
 // A row the map does not describe (a field too many) is not dropped: its fields go to

@@ -292,7 +292,7 @@ TEST_F(ArchiveFilesTest, OpenErrorsSayWhatTheSystemSaid) {
     return std::string();
   };
   const std::string a = inst.archives().string();
-  EXPECT_EQ(description_of(2), "53 Non e' una cartella (" + a + "/UNO.DAT/DENTRO.DAT)");
+  EXPECT_EQ(description_of(2), "53 Non \xE8 una cartella (" + a + "/UNO.DAT/DENTRO.DAT)");
   EXPECT_EQ(description_of(3), "53 Impossibile trovare il file (" + a + "/MANCA.DAT)");
 }
 
@@ -420,7 +420,7 @@ TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
     return std::string("opened");
   };
   const std::string a = inst.archives().string();
-  EXPECT_EQ(description_of(1, OpenMode::kRead), "75 E' una cartella (" + a + "/CARTELLA.DAT)");
+  EXPECT_EQ(description_of(1, OpenMode::kRead), "75 \xC8 una cartella (" + a + "/CARTELLA.DAT)");
   auto opening = std::async(std::launch::async, [&] { return description_of(2, OpenMode::kRead); });
   if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     // Let the waiting open go, so that the test ends.
@@ -430,10 +430,10 @@ TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
     if (writer >= 0) ::close(writer);
   } else {
     EXPECT_EQ(opening.get(),
-              "75 Non e' un file: e' una periferica o una coda (" + a + "/CODA.DAT)");
+              "75 Non \xE8 un file: \xE8 una periferica o una coda (" + a + "/CODA.DAT)");
   }
   EXPECT_EQ(description_of(3, OpenMode::kRead),
-            "75 Non e' un file: e' una periferica o una coda (" + a + "/NULLA.DAT)");
+            "75 Non \xE8 un file: \xE8 una periferica o una coda (" + a + "/NULLA.DAT)");
   // Written in place only when it is the file itself, never through a link.
   inst.declare_file(4, "VERO.DAT", 10);
   inst.put_record(4, 1, "X");
@@ -441,7 +441,7 @@ TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
   inst.declare_file(5, "LINK.DAT", 10);
   EXPECT_EQ(description_of(5, OpenMode::kRead), "opened");
   EXPECT_EQ(description_of(5, OpenMode::kReadWrite),
-            "75 E' un collegamento, non un file: non si scrive (" + a + "/LINK.DAT)");
+            "75 \xC8 un collegamento, non un file: non si scrive (" + a + "/LINK.DAT)");
 }
 
 // An archive cut under the run: a record short of the size it had when it was opened

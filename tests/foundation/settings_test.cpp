@@ -102,8 +102,8 @@ TEST(SystemErrors, EachReasonHasItsOwnText) {
     const char* text;
   } cases[] = {
       {EACCES, "Autorizzazione negata"},
-      {ENOTDIR, "Non e' una cartella"},
-      {EISDIR, "E' una cartella"},
+      {ENOTDIR, "Non \xE8 una cartella"},
+      {EISDIR, "\xC8 una cartella"},
       {ENOSPC, "Disco pieno"},
       {EDQUOT, "Quota del disco superata"},
       {EROFS, "File system di sola lettura"},
@@ -127,7 +127,8 @@ TEST(FileRoutines, CreaDirSaysWhyItFailed) {
     ADD_FAILURE() << "no error";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.number(), kErrPermissionDenied);
-    EXPECT_EQ(e.description(), "Non e' una cartella (" + (dir.path() / "DATACEDO").string() + ")");
+    EXPECT_EQ(e.description(),
+              "Non \xE8 una cartella (" + (dir.path() / "DATACEDO").string() + ")");
   }
   try {
     CreaDir(rt, (dir.path() / "MANCA" / "SUB").string());

@@ -64,7 +64,7 @@ TEST(SingleInstance, TheLockGoesOnlyWhereNoOtherUserCanReachIt) {
        },
        "fallback", "collegamento"},
       {"a file planted at the folder", [&](const fs::path& run) { std::ofstream(run) << "x"; },
-       "fallback", "c'e' un file"},
+       "fallback", "c'\xC3\xA8 un file"},
       {"a folder of another user",
        [](const fs::path& run) {
          fs::create_directory(run);

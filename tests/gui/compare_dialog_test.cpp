@@ -144,7 +144,7 @@ void CompareDialogTest::refusesABadThresholdAndComparesAfterwards() {
       threshold->setText(QStringLiteral("dieci"));
       QTest::mouseClick(child(d, "cmdConfronta"), Qt::LeftButton);
       QCOMPARE(ui->boxes.size(), std::size_t{1});
-      QVERIFY(ui->boxes[0].text.startsWith(QStringLiteral("La soglia 'dieci' non e' valida")));
+      QVERIFY(ui->boxes[0].text.startsWith(QStringLiteral("La soglia 'dieci' non \u00E8 valida")));
       QVERIFY(!fs::exists(out_dir()));
 
       threshold->setText(QStringLiteral("5"));

@@ -734,7 +734,8 @@ void ExportWindowTest::noticesOfARunGoToItsReportOnly() {
 void ExportWindowTest::runThatWroteNothingGoesBackToTheWindow() {
   // A processing date inside the month, which a run of another month moves.
   inst->put_record(test::kProcessing, 1, test::processing_record("15112026", '1'));
-  ui->answers = {true, true, true};
+  // Two confirmations: the month without its history is refused before the question.
+  ui->answers = {true, true};
   int reports = 0;
   std::string processing_date;  // as the last run's employees see it
   ui->on_yield = [&] { processing_date = ctx_->ws.DataElab; };

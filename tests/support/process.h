@@ -2,6 +2,7 @@
 // Runs the real command-line program for end-to-end tests.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct ProcessResult {
   int status = -1;
   std::string out;
   std::string err;
+  bool signalled = false;  // run_cli_signalled sent its signal
 };
 
 // Runs `program` with `args`, the current environment plus `env`, and no standard
@@ -34,6 +36,13 @@ ProcessResult run_cli(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {},
                       const std::optional<std::string>& typed = std::nullopt,
                       const ProcessLimits& limits = {});
+
+// The command-line program run as run_cli does, sent `signal_number` as soon as `when`
+// (asked every millisecond while it runs) says so; when `when` never does, the program
+// runs to its end. Windows has no signal to send: the program runs to its end there.
+ProcessResult run_cli_signalled(const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env,
+                                const std::function<bool()>& when, int signal_number);
 
 // The whole content of a file (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);

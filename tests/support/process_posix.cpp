@@ -5,7 +5,10 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,9 +45,31 @@ void unset_environment(const std::string& name) {
   ::unsetenv(name.c_str());
 }
 
-ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+namespace {
+
+// The child's end: at once, or, with `when`, polled every millisecond and sent
+// `signal_number` once `when` holds.
+int wait_for(pid_t pid, const std::function<bool()>* when, int signal_number, bool& signalled) {
+  int wstatus = 0;
+  if (when == nullptr) {
+    ::waitpid(pid, &wstatus, 0);
+    return wstatus;
+  }
+  while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (!signalled && (*when)()) {
+      ::kill(pid, signal_number);
+      signalled = true;
+    }
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return wstatus;
+}
+
+ProcessResult run_watched(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env,
-                          const std::optional<std::string>& typed, const ProcessLimits& limits) {
+                          const std::optional<std::string>& typed, const ProcessLimits& limits,
+                          const std::function<bool()>* when, int signal_number) {
   const std::string dir = make_temp_dir("mbc-run");
   const std::string out_path = dir + "/out";
   const std::string err_path = dir + "/err";
@@ -97,15 +122,28 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     // Typed ahead: the line waits in the terminal until the program reads it.
     if (::write(terminal, typed->data(), typed->size()) < 0) throw std::runtime_error("typing");
   }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (terminal >= 0) ::close(terminal);
   ProcessResult r;
+  const int wstatus = wait_for(pid, when, signal_number, r.signalled);
+  if (terminal >= 0) ::close(terminal);
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   std::filesystem::remove_all(dir);
   return r;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& env,
+                          const std::optional<std::string>& typed, const ProcessLimits& limits) {
+  return run_watched(program, args, env, typed, limits, nullptr, 0);
+}
+
+ProcessResult run_cli_signalled(const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env,
+                                const std::function<bool()>& when, int signal_number) {
+  return run_watched(MBC_CLI_PATH, args, env, std::nullopt, {}, &when, signal_number);
 }
 
 }  // namespace mbc::test

@@ -159,4 +159,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   return r;
 }
 
+ProcessResult run_cli_signalled(const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env,
+                                const std::function<bool()>&, int) {
+  return run_process(MBC_CLI_PATH, args, env, std::nullopt, {});
+}
+
 }  // namespace mbc::test

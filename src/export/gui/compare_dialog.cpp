@@ -169,7 +169,7 @@ bool CompareDialog::read_choices(CompareOptions& opts) {
     const std::string month = padded_period(months_[i]);
     if (!month_valid(month)) {
       ui_.message("Il mese " + std::string(which[i]) + " '" + utf8_to_cp1252(months_[i]) +
-                      "' non e' valido: scrivere MM/AAAA con il mese da 01 a 12.",
+                      "' non \xE8 valido: scrivere MM/AAAA con il mese da 01 a 12.",
                   kStyleInformation, kCaption);
       months_boxes_[i]->setFocus();
       return false;
@@ -178,7 +178,7 @@ bool CompareDialog::read_choices(CompareOptions& opts) {
   }
   if (!read_threshold(txtSoglia_->text().toStdString(), opts.threshold)) {
     ui_.message("La soglia '" + utf8_to_cp1252(txtSoglia_->text().toStdString()) +
-                    "' non e' valida: scrivere un numero da 0 a 1000.",
+                    "' non \xE8 valida: scrivere un numero da 0 a 1000.",
                 kStyleInformation, kCaption);
     txtSoglia_->setFocus();
     return false;
