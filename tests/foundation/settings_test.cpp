@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/platform.h"
 #include "foundation/runtime.h"
 #include "foundation/settings.h"
 #include "foundation/single_instance.h"
@@ -104,7 +105,7 @@ TEST(SystemErrors, EachReasonHasItsOwnText) {
       {ENOTDIR, "Non e' una cartella"},
       {EISDIR, "E' una cartella"},
       {ENOSPC, "Disco pieno"},
-      {EDQUOT, "Quota del disco superata"},
+      {platform::kQuotaExceeded, "Quota del disco superata"},
       {EROFS, "File system di sola lettura"},
       {EIO, "Errore di I/O sulla periferica"},
       {ENAMETOOLONG, "Nome troppo lungo"},
