@@ -132,6 +132,13 @@ if [ ! -d "$WINEPREFIX" ]; then
   echo "windows: making the wine prefix"
   wineboot --init >/dev/null 2>&1 || true
 fi
+# The temporary folder on wine's drive Z: (this machine's own folders), away from drive
+# C:, which the tests' installations map to a folder of their own (VERDEMAR_DRIVE_C).
+mkdir -p "$out/tmp"
+temp="Z:$(printf '%s' "$out/tmp" | tr / '\\')"
+for v in TEMP TMP; do
+  wine reg add 'HKCU\Environment' /v "$v" /t REG_SZ /d "$temp" /f >/dev/null 2>&1
+done
 # A server left by wineboot (or an earlier run) is waited for, so that this one lasts.
 wineserver -w >/dev/null 2>&1 || true
 wineserver --persistent=300
