@@ -77,8 +77,11 @@ TEST(SuitePaths, CaseInsensitiveLookupFindsCopiedFolders) {
   const fs::path& root = dir.path();
   fs::create_directories(root / "Verdemar" / "Archivi");
   std::ofstream(root / "Verdemar" / "Archivi" / "VdPres.mdb") << "x";
-  EXPECT_EQ(find_existing(root / "VERDEMAR" / "ARCHIVI" / "VDPRES.MDB"),
-            root / "Verdemar" / "Archivi" / "VdPres.mdb");
+  // The file itself, under its own name where the system tells case apart (a system
+  // that does not finds it under the name asked).
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(find_existing(root / "VERDEMAR" / "ARCHIVI" / "VDPRES.MDB"),
+                             root / "Verdemar" / "Archivi" / "VdPres.mdb", ec));
   EXPECT_EQ(find_existing(root / "VERDEMAR" / "NONE.MDB"), root / "VERDEMAR" / "NONE.MDB");
 }
 
