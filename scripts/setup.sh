@@ -46,4 +46,6 @@ if [ -f tests/tools/package.json ] && [ ! -d tests/tools/node_modules ]; then
   echo "setup: installing the test tools from npm"
   npm ci --prefix tests/tools --no-audit --no-fund --loglevel=error
 fi
+# The Windows cross-build: mingw-w64, wine and the libraries built from Debian's sources.
+scripts/windows.sh --install
 echo "setup: ok"

@@ -8,6 +8,7 @@
 #
 #   scripts/windows.sh            build, then run every test program under wine
 #   scripts/windows.sh --build    build only
+#   scripts/windows.sh --install  only the packages and libraries (scripts/setup.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,7 +16,13 @@ out=$root/build-windows
 prefix=$out/prefix
 jobs=2
 run_tests=1
-[ "${1:-}" = "--build" ] && run_tests=0
+install_only=0
+case "${1:-}" in
+  --build) run_tests=0 ;;
+  --install) install_only=1 ;;
+  "") ;;
+  *) echo "usage: scripts/windows.sh [--build | --install]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -92,6 +99,8 @@ if [ ! -f "$prefix/lib/libgtest.a" ]; then
   cmake --install "$out/sources/googletest-build" >/dev/null
 fi
 
+[ "$install_only" = 0 ] || { echo "windows: packages and libraries ready"; exit 0; }
+
 # --- the program and its tests ------------------------------------------------------
 echo "windows: building mbcedoxls-cli.exe"
 cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -123,6 +132,15 @@ if [ ! -d "$WINEPREFIX" ]; then
   echo "windows: making the wine prefix"
   wineboot --init >/dev/null 2>&1 || true
 fi
+# The temporary folder on wine's drive Z: (this machine's own folders), away from drive
+# C:, which the tests' installations map to a folder of their own (VERDEMAR_DRIVE_C).
+mkdir -p "$out/tmp"
+temp="Z:$(printf '%s' "$out/tmp" | tr / '\\')"
+for v in TEMP TMP; do
+  wine reg add 'HKCU\Environment' /v "$v" /t REG_SZ /d "$temp" /f >/dev/null 2>&1
+done
+# A server left by wineboot (or an earlier run) is waited for, so that this one lasts.
+wineserver -w >/dev/null 2>&1 || true
 wineserver --persistent=300
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 
@@ -130,7 +148,8 @@ wine "$out/mbcedoxls-cli.exe" --version
 failed=()
 for t in "${built[@]}"; do
   echo "== $t under wine"
-  if ! (cd "$out/build" && wine "tests/$t.exe" --gtest_brief=1 2>&1 | tee "$out/$t.log" |
+  # A program that hangs under wine fails after 15 minutes instead of holding the run.
+  if ! (cd "$out/build" && timeout 900 wine "tests/$t.exe" --gtest_brief=1 2>&1 | tee "$out/$t.log" |
           tail -n 40; exit "${PIPESTATUS[0]}"); then
     failed+=("$t")
   fi

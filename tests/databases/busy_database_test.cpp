@@ -10,6 +10,7 @@
 #include "databases/db_fixtures.h"
 #include "databases/history_store.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 namespace mbc::test {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 class Writer {
  public:
   explicit Writer(const std::filesystem::path& file) {
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open(platform::utf8_name(file).c_str(), &db_), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   }
   void release() {
@@ -100,7 +101,7 @@ TEST_F(BusyDatabase, AWriterThatFinishesInTimeIsWaitedFor) {
 // Whether a writer of the suite could commit now, waiting at most `wait_ms` for readers.
 bool writer_commits(const std::filesystem::path& file, int wait_ms) {
   sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_open(platform::utf8_name(file).c_str(), &db), SQLITE_OK);
   sqlite3_busy_timeout(db, wait_ms);
   const bool ok =
       sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS SCRITTO (A); INSERT INTO SCRITTO VALUES (1)",

@@ -12,6 +12,7 @@
 #include "databases/jet_file.h"
 #include "foundation/errors.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace mbc::test {
 namespace {
@@ -179,12 +180,6 @@ TEST(DamagedAccess, DumpDbNamesTheFileAndFails) {
   }
 }
 
-std::size_t open_descriptors() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
-
 // A refused file leaves no file open behind it: a long run over many damaged files
 // must not run out of descriptors.
 TEST(DamagedAccess, RefusedFilesLeaveNothingOpen) {
@@ -203,13 +198,13 @@ TEST(DamagedAccess, RefusedFilesLeaveNothingOpen) {
   // Once, for what the reader opens for the life of the process (its /dev/null).
   write_bytes(file, cases[2].content);
   EXPECT_THROW(read_everything(file), RunTimeError);
-  const std::size_t before = open_descriptors();
+  const std::size_t before = test::open_handles();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_bytes(file, c.content);
     for (int i = 0; i < 20; ++i) EXPECT_THROW(read_everything(file), RunTimeError);
   }
-  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(test::open_handles(), before);
 }
 
 // Bytes of a Jet 3 file written by a real engine: the property blobs of its catalogue,

@@ -12,6 +12,7 @@
 
 #include "databases/database.h"
 #include "databases/db_fixtures.h"
+#include "foundation/platform.h"
 
 namespace mbc::test {
 namespace {
@@ -55,7 +56,7 @@ void write_presence(DbKind kind, const std::filesystem::path& file) {
   write_database(kind, file, {t});
   if (kind != DbKind::Sqlite) return;
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::utf8_name(file).c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "INSERT INTO PRESENZE (rowid, PRES_0, PRES_1, PRES_3) VALUES "
                          "(-7, '0099999999', '20240301', '7:07'), "

@@ -19,6 +19,7 @@
 #include "databases/db_fixtures.h"
 #include "databases/sqlite_pages.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 
 namespace mbc::test {
 namespace {
@@ -68,7 +69,7 @@ bool read_from_pages(const std::filesystem::path& file, const std::string& table
   const db::TableInfo info = backend->describe(table);
   backend->close();
   sqlite3* handle = nullptr;
-  sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(platform::utf8_name(file).c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
   std::vector<bool> wanted;
   for (const auto& c : info.columns) wanted.push_back(!c.is_long);
   const bool read = db::scan_table_pages(
@@ -119,7 +120,7 @@ std::string insert_row(int n) {
 void write_assorted(const std::filesystem::path& file, int page_size, int reserved,
                     bool with_keys_table = true) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::utf8_name(file).c_str(), &db), SQLITE_OK);
   exec(db, "PRAGMA page_size = " + std::to_string(page_size));
   if (reserved > 0) {
     int bytes = reserved;
@@ -247,7 +248,7 @@ TEST(SqlitePages, OtherFilesAndTablesReadByTheEngine) {
     SCOPED_TRACE(c.name);
     const auto file = dir.path() / ("other" + std::to_string(++n) + ".db");
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(platform::utf8_name(file).c_str(), &db), SQLITE_OK);
     for (const auto& sql : c.setup) exec(db, sql);
     sqlite3_close(db);
     EXPECT_EQ(read_from_pages(file, "T"), c.from_pages);
@@ -264,7 +265,7 @@ TEST(SqlitePages, RowsStillInTheWalFileAreRead) {
   ScratchDir dir;
   const auto file = dir.path() / "wal.db";
   sqlite3* writer = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::utf8_name(file).c_str(), &writer), SQLITE_OK);
   exec(writer, "PRAGMA journal_mode = WAL");
   exec(writer, "PRAGMA wal_autocheckpoint = 0");
   exec(writer, "CREATE TABLE T (K TEXT PRIMARY KEY, V TEXT)");

@@ -1,7 +1,6 @@
 // The export run end to end: the real command line over the generated demo
 // installation, on Access and on SQLite databases.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "foundation/basic.h"
 #include "foundation/cp1252.h"
 #include "foundation/descriptors.h"
+#include "foundation/platform.h"
 #include "payslip/payslip_slots.h"
 #include "support/demo_export_test.h"
 #include "support/demo_installation.h"
@@ -23,6 +23,7 @@
 #include "support/sqlite_writer.h"
 #include "support/standard_files.h"
 #include "support/suite_tables.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -324,21 +325,21 @@ TEST_P(ExportTest, JsonReportForScripts) {
 // it leads to, as a shell redirection would; a device or a FIFO in place, never replaced.
 TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   if (GetParam() != DbKind::Sqlite) GTEST_SKIP() << "the report does not depend on the database";
+  if (!test::has_file_modes())
+    GTEST_SKIP() << "no links, FIFOs, /dev/full nor permission bits for a user on this system";
   const fs::path reports = root / "reports";
   fs::create_directories(reports);
   const fs::path real = reports / "real.json";
   std::ofstream(real) << "earlier";
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const fs::path link = root / "link.json";
-  fs::create_symlink(real, link);
-  struct stat before {};
-  ASSERT_EQ(::stat(real.c_str(), &before), 0);
+  ASSERT_TRUE(test::make_link(real, link));
+  const platform::FileIdentity before = platform::identity_of(real);
   auto r = run({"--report", link.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(link));
-  struct stat after {};
-  ASSERT_EQ(::stat(real.c_str(), &after), 0);
-  EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over it, not rewritten
+  // A new file renamed over it, not rewritten.
+  EXPECT_FALSE(platform::identity_of(real) == before);
   EXPECT_EQ(read_file(real).rfind("{\n  \"schema\": 2,", 0), 0u);
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -349,7 +350,7 @@ TEST_P(ExportTest, TheReportIsWrittenWholeWhereverItGoes) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
   const fs::path fifo = root / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(test::make_fifo(fifo));
   auto reader = std::async(std::launch::async, [&] { return read_file(fifo); });
   r = run({"--report", fifo.string()});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -17,6 +17,7 @@
 #include "databases/database.h"
 #include "foundation/cp1252.h"
 #include "foundation/installation_lock.h"
+#include "foundation/platform.h"
 #include "foundation/safe_files.h"
 #include "support/demo_installation.h"
 #include "support/process.h"
@@ -24,6 +25,7 @@
 #include "support/sqlite_writer.h"
 #include "support/standard_files.h"
 #include "support/suite_tables.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -114,7 +116,7 @@ struct FaultRun {
     rewrite_history([](test::FixtureRow&) {});
     kind = was;
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(history().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(platform::utf8_name(history()).c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
@@ -437,12 +439,13 @@ std::vector<FaultCase> fault_cases() {
   });
 
   cases.push_back({
-      .name = "a FIFO where the formulas archive should be: named, never waited on",
+      .name = "a FIFO (a folder where there are none) where the formulas archive should be: "
+              "named, never waited on",
       .arrange =
           [](FaultRun& r) {
             const fs::path formulas = r.inst->file_path(test::kFormulas);
             fs::remove(formulas);
-            ASSERT_EQ(::mkfifo(formulas.c_str(), 0600), 0);
+            if (!test::make_fifo(formulas)) fs::create_directory(formulas);
           },
       .status = 1,
       .err_has = {"VDFORMUL.DAT"},
@@ -551,7 +554,7 @@ std::vector<FaultCase> fault_cases() {
             const fs::path scratch = r.root / "scratch.db";
             fs::copy_file(r.history(), scratch);
             sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_open(platform::utf8_name(scratch).c_str(), &db), SQLITE_OK);
             ASSERT_EQ(sqlite3_exec(db,
                                    "PRAGMA cache_size = 1; BEGIN; UPDATE CEDSTORICO SET "
                                    "CED_DIPE = CED_DIPE || 'x';",
@@ -640,7 +643,7 @@ TEST_P(FaultTest, EveryFaultGivesAClearMessageAndLosesNothing) {
     r.kind = GetParam();
     r.folder = std::make_unique<test::TempDir>("mbc-fault");
     r.root = r.folder->path();
-    fs::copy(demo.path(), r.root, fs::copy_options::recursive);
+    test::copy_tree(demo.path(), r.root);
     r.inst = std::make_unique<test::Installation>(r.root);
     test::declare_standard_files(*r.inst);
     test::RepositoryFiles::standard().write(*r.inst);

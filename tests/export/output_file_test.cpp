@@ -1,10 +1,6 @@
 #include "export/output_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
@@ -15,9 +11,11 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 #include "foundation/safe_files.h"
 #include "support/fake_interaction.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -55,9 +53,8 @@ TEST_F(OutputFileTest, AppearsWholeOnlyWhenCommitted) {
 // go to the system's temporary folder: nothing but the program's own temporaries is
 // ever created among the output files, however briefly.
 TEST_F(OutputFileTest, TheWorkbooksScratchFilesAreNotMadeAmongTheOutputFiles) {
-  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+  test::CreationWatch watch(dir);
+  if (!watch.watching()) GTEST_SKIP() << "this system does not tell which names a folder gets";
   {
     OutputFile f(ui, dir / "CEDO001112026.TXT");
     ExportOptions opts;
@@ -67,16 +64,7 @@ TEST_F(OutputFileTest, TheWorkbooksScratchFilesAreNotMadeAmongTheOutputFiles) {
     for (int i = 0; i < 100; ++i) f.write_line(std::to_string(i) + ";2;");
     f.commit();
   }
-  std::vector<std::string> created;
-  alignas(inotify_event) char events[1 << 14];
-  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
-    for (ssize_t at = 0; at < got;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-      if (e->len > 0) created.emplace_back(e->name);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  }
-  ::close(watch);
+  const std::vector<std::string> created = watch.created();
   EXPECT_EQ(created.size(), 2u) << ::testing::PrintToString(created);  // text and workbook
   for (const auto& name : created) EXPECT_TRUE(is_output_temporary(name)) << name;
   EXPECT_TRUE(fs::exists(dir / "CEDO001112026.xlsx"));
@@ -86,6 +74,8 @@ TEST_F(OutputFileTest, TheWorkbooksScratchFilesAreNotMadeAmongTheOutputFiles) {
 // office may keep its payslips from some readers), whichever way it is committed; a
 // new file gets the usual ones.
 TEST_F(OutputFileTest, AReplacedFileKeepsThePermissionsOfTheEarlierOne) {
+  if (!test::has_file_modes())
+    GTEST_SKIP() << "files take their folder's inherited permissions on this system";
   const auto restricted = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   const auto mode_of = [](const fs::path& p) {
     return fs::status(p).permissions() & fs::perms::all;
@@ -118,12 +108,10 @@ TEST_F(OutputFileTest, AReplacedFileKeepsThePermissionsOfTheEarlierOne) {
       EXPECT_EQ(mode_of(dir / (name + ".xlsx")), restricted);
     }
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   OutputFile fresh(ui, dir / "CEDO009112026.TXT");
   fresh.write_line("A;");
   fresh.commit();
-  EXPECT_EQ(mode_of(dir / "CEDO009112026.TXT"), static_cast<fs::perms>(0666 & ~mask));
+  EXPECT_EQ(mode_of(dir / "CEDO009112026.TXT"), test::new_file_permissions());
 }
 
 TEST_F(OutputFileTest, AnUnfinishedFileLeavesNothing) {
@@ -163,7 +151,7 @@ TEST_F(OutputFileTest, RetryAfterAFailedOpenWritesTheFile) {
       errno = ENOSPC;
       return nullptr;
     }
-    return std::fopen(p.c_str(), "wb");
+    return platform::open_to_write(p);
   };
   ui.answers = {true};
   {
@@ -236,12 +224,7 @@ TEST_F(OutputFileTest, ACommitInTheBackgroundAsksWhatACommitAsks) {
        [&] { fs::remove_all(final_name); }},
       {"the file cannot be synced",
        [&] { std::ofstream(final_name) << "previous run"; },
-       [&](const fs::path&) -> std::FILE* {
-         int fds[2];
-         if (::pipe(fds) != 0) return nullptr;
-         pipe_read = fds[0];
-         return ::fdopen(fds[1], "wb");
-       },
+       [&](const fs::path&) { return test::open_unsyncable(pipe_read); },
        {}},
   };
   struct Outcome {
@@ -276,7 +259,7 @@ TEST_F(OutputFileTest, ACommitInTheBackgroundAsksWhatACommitAsks) {
     } catch (const ProgramEnd&) {
       out.ended = true;
     }
-    if (pipe_read >= 0) ::close(pipe_read);
+    test::close_reader(pipe_read);
     pipe_read = -1;
     out.asked = asked.texts();
     for (const auto& e : fs::directory_iterator(dir))
@@ -318,27 +301,23 @@ TEST_F(OutputFileTest, ACommitInTheBackgroundAsksWhatACommitAsks) {
 // the temporary file left behind. Run in a child process, whose limit it is.
 TEST_F(OutputFileTest, FileSizeLimitIsAWriteError) {
   std::ofstream(dir / "CEDO007112026.TXT") << "previous run";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const rlimit lim{1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
+  const auto end = test::run_in_child([&] {
+    test::limit_file_size(1000, 1000);
     test::FakeInteraction child_ui;
     try {
       OutputFile f(child_ui, dir / "CEDO007112026.TXT");
       f.write_line(std::string(500, 'x'));
       f.write_line(std::string(800, 'y'));
-      ::_exit(2);
+      return 2;
     } catch (const ProgramEnd&) {
       const bool said = child_ui.shown.size() == 1 &&
                         child_ui.shown[0].text.find(": File troppo grande.") != std::string::npos;
-      ::_exit(said ? 0 : 3);
+      return said ? 0 : 3;
     }
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  });
+  if (!end) GTEST_SKIP() << "no file-size limit on this system";
+  ASSERT_EQ(end->signal, 0) << "ended by signal " << end->signal;
+  EXPECT_EQ(end->status, 0);
   EXPECT_EQ(read_file(dir / "CEDO007112026.TXT"), "previous run");
   EXPECT_EQ(entries(), 1u);
 }
@@ -347,15 +326,11 @@ TEST_F(OutputFileTest, FileSizeLimitIsAWriteError) {
 // holds each line once, whole, with nothing of the failed attempt. Run in a child
 // process, whose limit it is.
 TEST_F(OutputFileTest, ALineCutShortIsWrittenOnceOnRetry) {
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const rlimit lim{1000, RLIM_INFINITY};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
+  const auto end = test::run_in_child([&] {
+    test::limit_file_size(1000, -1);
     struct RaisesTheLimit : test::FakeInteraction {
       bool retry_write(std::string_view text, std::string_view title) override {
-        const rlimit more{RLIM_INFINITY, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &more);
+        test::limit_file_size(-1, -1);
         return FakeInteraction::retry_write(text, title);
       }
     } child_ui;
@@ -367,17 +342,16 @@ TEST_F(OutputFileTest, ALineCutShortIsWrittenOnceOnRetry) {
       f.write_line("z");
       f.commit();
     } catch (...) {
-      ::_exit(2);
+      return 2;
     }
     const std::string expected =
         std::string(500, 'x') + "\r\n" + std::string(800, 'y') + "\r\nz\r\n";
     const bool asked_once = child_ui.shown.size() == 1;
-    ::_exit(read_file(dir / "CEDO008112026.TXT") == expected && asked_once ? 0 : 3);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return read_file(dir / "CEDO008112026.TXT") == expected && asked_once ? 0 : 3;
+  });
+  if (!end) GTEST_SKIP() << "no file-size limit on this system";
+  ASSERT_EQ(end->signal, 0) << "ended by signal " << end->signal;
+  EXPECT_EQ(end->status, 0);
   EXPECT_EQ(entries(), 1u);
 }
 
@@ -386,20 +360,16 @@ TEST_F(OutputFileTest, ALineCutShortIsWrittenOnceOnRetry) {
 // row before it on disk when the question comes, and a retry writes each row once.
 // Run in a child process, whose limit it is.
 TEST_F(OutputFileTest, ALimitPastTheFirstStretchIsMetAtTheRowThatCrossesIt) {
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  const auto end = test::run_in_child([&] {
     constexpr long kLimit = (1L << 20) + 500;
     constexpr long kRow = 1002;  // 1,000 characters and CR LF
-    const rlimit lim{kLimit, RLIM_INFINITY};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
+    test::limit_file_size(kLimit, -1);
     struct AtTheQuestion : test::FakeInteraction {
       bool retry_write(std::string_view text, std::string_view title) override {
         rows_asked = rows_given;
         std::error_code ec;
         bytes_on_disk = static_cast<long>(fs::file_size(file->temporary_path(), ec));
-        const rlimit more{RLIM_INFINITY, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &more);
+        test::limit_file_size(-1, -1);
         return FakeInteraction::retry_write(text, title);
       }
       OutputFile* file = nullptr;
@@ -418,18 +388,17 @@ TEST_F(OutputFileTest, ALimitPastTheFirstStretchIsMetAtTheRowThatCrossesIt) {
       }
       f.commit();
     } catch (...) {
-      ::_exit(2);
+      return 2;
     }
     const long crossing = kLimit / kRow + 1;  // the first row that does not fit whole
-    if (child_ui.shown.size() != 1) ::_exit(3);
-    if (child_ui.rows_asked != crossing) ::_exit(4);
-    if (child_ui.bytes_on_disk != (crossing - 1) * kRow) ::_exit(5);
-    ::_exit(read_file(dir / "CEDO009112026.TXT") == expected ? 0 : 6);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (child_ui.shown.size() != 1) return 3;
+    if (child_ui.rows_asked != crossing) return 4;
+    if (child_ui.bytes_on_disk != (crossing - 1) * kRow) return 5;
+    return read_file(dir / "CEDO009112026.TXT") == expected ? 0 : 6;
+  });
+  if (!end) GTEST_SKIP() << "no file-size limit on this system";
+  ASSERT_EQ(end->signal, 0) << "ended by signal " << end->signal;
+  EXPECT_EQ(end->status, 0);
   EXPECT_EQ(entries(), 1u);
 }
 

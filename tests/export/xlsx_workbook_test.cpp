@@ -13,8 +13,10 @@
 #include "export/column_map.h"
 #include "export/output_file.h"
 #include "foundation/errors.h"
+#include "foundation/platform.h"
 #include "support/fake_interaction.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -276,7 +278,7 @@ TEST_F(WorkbookFileTest, AFailedWorkbookAbandonedKeepsTheEarlierFiles) {
       errno = ENOSPC;
       return nullptr;
     }
-    return std::fopen(p.c_str(), "wbx");
+    return platform::create_new(p);
   };
   ui.answers = {false};
   ExportOptions opts;
@@ -303,10 +305,9 @@ TEST_F(WorkbookFileTest, AFailedWorkbookAbandonedKeepsTheEarlierFiles) {
 TEST_F(WorkbookFileTest, TheLibrarysOwnWordsStayOutOfTheUsersView) {
   // The workbook's temporary is a folder: the library cannot write it.
   auto folder_for_workbook = [](const fs::path& p) -> std::FILE* {
-    if (p.filename().string().find(".xlsx") == std::string::npos)
-      return std::fopen(p.c_str(), "wbx");
+    if (p.filename().string().find(".xlsx") == std::string::npos) return platform::create_new(p);
     fs::create_directory(p);
-    return std::fopen(p.c_str(), "r");
+    return test::open_to_read(p);
   };
   std::vector<std::string> traced;
   ui.answers = {false};

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +16,7 @@
 #include "support/fake_interaction.h"
 #include "support/installation.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -29,10 +27,9 @@ namespace fs = std::filesystem;
 
 class ArchiveFilesTest : public ::testing::Test {
  protected:
-  ArchiveFilesTest() : inst(test::make_temp_dir("mbc-archive")), rt(ui) {
+  ArchiveFilesTest() : inst(temp.path().string()), rt(ui) {
     rt.settings.PERCORSOARCHIVI = inst.archives().string();
   }
-  ~ArchiveFilesTest() override { fs::remove_all(inst.root()); }
 
   int error_of(const std::function<void()>& f) {
     try {
@@ -43,6 +40,9 @@ class ArchiveFilesTest : public ::testing::Test {
     return 0;
   }
 
+  // Removed last, once the run has closed its files (Windows keeps a folder whose
+  // files are still open).
+  test::TempDir temp{"mbc-archive"};
   test::Installation inst;
   test::FakeInteraction ui;
   Runtime rt;
@@ -409,8 +409,9 @@ TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
   inst.declare_file(3, "NULLA.DAT", 10);
   fs::create_directory(inst.archives() / "CARTELLA.DAT");
   const fs::path fifo = inst.archives() / "CODA.DAT";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", inst.archives() / "NULLA.DAT");
+  if (!test::make_fifo(fifo)) GTEST_SKIP() << "no FIFOs in this system's folders";
+  if (!test::make_link(test::null_device(), inst.archives() / "NULLA.DAT"))
+    GTEST_SKIP() << "no symbolic links for this user";
   auto description_of = [&](int file, OpenMode mode) {
     try {
       FAIOPEN(rt, file, mode);
@@ -424,10 +425,9 @@ TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
   auto opening = std::async(std::launch::async, [&] { return description_of(2, OpenMode::kRead); });
   if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     // Let the waiting open go, so that the test ends.
-    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ADD_FAILURE() << "the open waited on the FIFO";
+    std::ofstream writer(fifo);
     opening.wait();
-    if (writer >= 0) ::close(writer);
   } else {
     EXPECT_EQ(opening.get(),
               "75 Non \xE8 un file: \xE8 una periferica o una coda (" + a + "/CODA.DAT)");
@@ -437,7 +437,7 @@ TEST_F(ArchiveFilesTest, OnlyARegularFileIsOpenedAsAnArchive) {
   // Written in place only when it is the file itself, never through a link.
   inst.declare_file(4, "VERO.DAT", 10);
   inst.put_record(4, 1, "X");
-  fs::create_symlink(inst.archives() / "VERO.DAT", inst.archives() / "LINK.DAT");
+  ASSERT_TRUE(test::make_link(inst.archives() / "VERO.DAT", inst.archives() / "LINK.DAT"));
   inst.declare_file(5, "LINK.DAT", 10);
   EXPECT_EQ(description_of(5, OpenMode::kRead), "opened");
   EXPECT_EQ(description_of(5, OpenMode::kReadWrite),

@@ -2,10 +2,7 @@
 // leftovers of killed runs, and the installation lock.
 #include "foundation/safe_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +10,9 @@
 #include <fstream>
 
 #include "foundation/installation_lock.h"
+#include "foundation/platform.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -67,17 +66,22 @@ TEST_F(SafeFilesTest, CreatingANewFileNeverGoesThroughWhatIsThere) {
   write_file(dir / "victim", "victim");
   const struct {
     const char* what;
-    void (*plant)(const fs::path& dir);
+    bool (*plant)(const fs::path& dir);  // false: the system cannot
   } cases[] = {
-      {"a link to a file", [](const fs::path& d) { fs::create_symlink(d / "victim", d / "new"); }},
+      {"a link to a file",
+       [](const fs::path& d) { return test::make_link(d / "victim", d / "new"); }},
       {"a link to nothing",
-       [](const fs::path& d) { fs::create_symlink(d / "elsewhere", d / "new"); }},
-      {"a file", [](const fs::path& d) { write_file(d / "new", "earlier"); }},
+       [](const fs::path& d) { return test::make_link(d / "elsewhere", d / "new"); }},
+      {"a file",
+       [](const fs::path& d) {
+         write_file(d / "new", "earlier");
+         return true;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir / "new");
-    c.plant(dir);
+    if (!c.plant(dir)) continue;  // no links for this user
     errno = 0;
     EXPECT_EQ(create_new_file(dir / "new"), nullptr);
     EXPECT_EQ(errno, EEXIST);
@@ -98,13 +102,13 @@ TEST_F(SafeFilesTest, OnlyTheProgramsLeftoverTemporariesAreRemoved) {
   write_file(dir / "CEDO001112026.TXT", "whole");
   write_file(dir / ".profile", "mine");
   write_file(dir / "victim", "victim");
-  fs::create_symlink(dir / "victim", dir / ".CEDO003112026.TXT.tmp1");
+  const bool linked = test::make_link(dir / "victim", dir / ".CEDO003112026.TXT.tmp1");
   fs::create_directory(dir / ".CEDO004112026.TXT.tmp2");
   auto removed = remove_leftover_temporaries(dir);
   std::sort(removed.begin(), removed.end());
   EXPECT_EQ(removed, (std::vector<std::string>{".CEDO001112026.TXT.tmp4821",
                                                ".CEDO002112026.TXT.mbctmpQx7Lp2"}));
-  EXPECT_TRUE(fs::is_symlink(dir / ".CEDO003112026.TXT.tmp1"));
+  EXPECT_EQ(fs::is_symlink(dir / ".CEDO003112026.TXT.tmp1"), linked);
   EXPECT_TRUE(fs::is_directory(dir / ".CEDO004112026.TXT.tmp2"));
   EXPECT_EQ(read_file(dir / "victim"), "victim");
   EXPECT_EQ(read_file(dir / "CEDO001112026.TXT"), "whole");
@@ -123,13 +127,15 @@ TEST_F(SafeFilesTest, OnlyAbandonedCopiesOfTheirFileAreRemoved) {
   write_file(dir / ".CEDO001112026.TXT.mbctmpQx7Lp2", "an output's");
   write_file(dir / "VDPRES.MDB", "whole");
   write_file(dir / "victim", "victim");
-  fs::create_symlink(dir / "victim", dir / ".VDPRES.MDB.mbctmpLink00");
+  const bool linked = test::make_link(dir / "victim", dir / ".VDPRES.MDB.mbctmpLink00");
   fs::create_directory(dir / ".VDPRES.MDB.mbctmpDir000");
-  const int held = ::open((dir / ".VDPRES.MDB.mbctmpBusy00").c_str(), O_RDONLY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  int error = 0;
+  const platform::NativeHandle held =
+      platform::open_shared_lock_file(dir / ".VDPRES.MDB.mbctmpBusy00", error);
+  ASSERT_NE(held, platform::kNoHandle) << error;
+  ASSERT_EQ(platform::lock_exclusive(held, error), platform::LockResult::kHeld) << error;
   auto removed = remove_abandoned_copies(dir, "VDPRES.MDB");
-  ::close(held);
+  platform::close_handle(held);
   std::sort(removed.begin(), removed.end());
   EXPECT_EQ(removed,
             (std::vector<std::string>{".VDPRES.MDB.mbctmpQx7Lp2", ".vdpres.mdb.mbctmpAAAAAA"}));
@@ -137,7 +143,7 @@ TEST_F(SafeFilesTest, OnlyAbandonedCopiesOfTheirFileAreRemoved) {
        {".VDPRES.MDB.mbctmpBusy00", ".VDPRES.MDB.mbctmp12345", ".VDPREXXX.MDB.mbctmpQx7Lp2",
         ".CEDO001112026.TXT.mbctmpQx7Lp2", "VDPRES.MDB", "victim"})
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / kept))) << kept;
-  EXPECT_TRUE(fs::is_symlink(dir / ".VDPRES.MDB.mbctmpLink00"));
+  EXPECT_EQ(fs::is_symlink(dir / ".VDPRES.MDB.mbctmpLink00"), linked);
   EXPECT_TRUE(fs::is_directory(dir / ".VDPRES.MDB.mbctmpDir000"));
   EXPECT_EQ(read_file(dir / "victim"), "victim");
   EXPECT_TRUE(remove_abandoned_copies(dir / "missing", "VDPRES.MDB").empty());
@@ -157,18 +163,23 @@ TEST_F(SafeFilesTest, ACopyReplacesTheDestinationAndNeverWritesThroughALink) {
   write_file(dir / "victim", "victim");
   const struct {
     const char* what;
-    void (*plant)(const fs::path& dir);
+    bool (*plant)(const fs::path& dir);  // false: the system cannot
   } cases[] = {
-      {"nothing there", [](const fs::path&) {}},
-      {"an unreadable file", [](const fs::path& d) { write_file(d / "copy", "old"); }},
-      {"a link to a file", [](const fs::path& d) { fs::create_symlink(d / "victim", d / "copy"); }},
+      {"nothing there", [](const fs::path&) { return true; }},
+      {"an unreadable file",
+       [](const fs::path& d) {
+         write_file(d / "copy", "old");
+         return true;
+       }},
+      {"a link to a file",
+       [](const fs::path& d) { return test::make_link(d / "victim", d / "copy"); }},
       {"a link to nothing",
-       [](const fs::path& d) { fs::create_symlink(d / "elsewhere", d / "copy"); }},
+       [](const fs::path& d) { return test::make_link(d / "elsewhere", d / "copy"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir / "copy");
-    c.plant(dir);
+    if (!c.plant(dir)) continue;  // no links for this user
     std::string why;
     EXPECT_TRUE(copy_file_replacing(dir / "model", dir / "copy", why)) << why;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "copy")));
@@ -204,7 +215,8 @@ TEST_F(SafeFilesTest, OneRunAtATimeHoldsTheInstallation) {
 }
 
 TEST_F(SafeFilesTest, TheLockFileIsNeverCreatedThroughALink) {
-  fs::create_symlink(dir / "elsewhere", dir / InstallationLock::kFileName);
+  if (!test::make_link(dir / "elsewhere", dir / InstallationLock::kFileName))
+    GTEST_SKIP() << "no symbolic links for this user";
   InstallationLock lock(dir);
   EXPECT_EQ(lock.state(), InstallationLock::State::kUnavailable);
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));

@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/paths.h"
+#include "foundation/platform.h"
 #include "foundation/program_version.h"
 #include "foundation/runtime.h"
 #include "foundation/settings.h"
@@ -77,8 +78,11 @@ TEST(SuitePaths, CaseInsensitiveLookupFindsCopiedFolders) {
   const fs::path& root = dir.path();
   fs::create_directories(root / "Verdemar" / "Archivi");
   std::ofstream(root / "Verdemar" / "Archivi" / "VdPres.mdb") << "x";
-  EXPECT_EQ(find_existing(root / "VERDEMAR" / "ARCHIVI" / "VDPRES.MDB"),
-            root / "Verdemar" / "Archivi" / "VdPres.mdb");
+  // The file itself, under its own name where the system tells case apart (a system
+  // that does not finds it under the name asked).
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(find_existing(root / "VERDEMAR" / "ARCHIVI" / "VDPRES.MDB"),
+                             root / "Verdemar" / "Archivi" / "VdPres.mdb", ec));
   EXPECT_EQ(find_existing(root / "VERDEMAR" / "NONE.MDB"), root / "VERDEMAR" / "NONE.MDB");
 }
 
@@ -105,7 +109,7 @@ TEST(SystemErrors, EachReasonHasItsOwnText) {
       {ENOTDIR, "Non \xE8 una cartella"},
       {EISDIR, "\xC8 una cartella"},
       {ENOSPC, "Disco pieno"},
-      {EDQUOT, "Quota del disco superata"},
+      {platform::kQuotaExceeded, "Quota del disco superata"},
       {EROFS, "File system di sola lettura"},
       {EIO, "Errore di I/O sulla periferica"},
       {ENAMETOOLONG, "Nome troppo lungo"},

@@ -4,15 +4,15 @@
 #include "foundation/single_instance.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "foundation/platform.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace mbc {
 namespace {
@@ -20,16 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::read_file;
 
-mode_t mode_of(const fs::path& p) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-  return st.st_mode;
+unsigned mode_of(const fs::path& p) {
+  return static_cast<unsigned>(fs::symlink_status(p).permissions());
 }
 
 // Each case prepares the runtime folder (and the fallback's place), then a lock is
 // taken: in the runtime folder when it is fit, in the fallback otherwise, with the
 // reason; never through a link, never with no lock at all.
 TEST(SingleInstance, TheLockGoesOnlyWhereNoOtherUserCanReachIt) {
+  if (!test::has_file_modes())
+    GTEST_SKIP() << "folders have no owner's permission bits here: the profile keeps them private";
   test::TempDir dir("mbc-lock");
   const fs::path victim = dir.path() / "victim.txt";
   const fs::path elsewhere = dir.path() / "elsewhere";
@@ -53,14 +53,14 @@ TEST(SingleInstance, TheLockGoesOnlyWhereNoOtherUserCanReachIt) {
        [&](const fs::path& run) {
          fs::create_directory(run);
          fs::permissions(run, fs::perms::all);
-         fs::create_symlink(victim, run / "mbcedoxls.lock");
+         ASSERT_TRUE(test::make_link(victim, run / "mbcedoxls.lock"));
        },
        "fallback", "accessibile ad altri utenti"},
       {"a link planted at the folder",
        [&](const fs::path& run) {
          fs::create_directory(elsewhere);
          fs::permissions(elsewhere, fs::perms::owner_all);
-         fs::create_symlink(elsewhere, run);
+         ASSERT_TRUE(test::make_link(elsewhere, run));
        },
        "fallback", "collegamento"},
       {"a file planted at the folder", [&](const fs::path& run) { std::ofstream(run) << "x"; },
@@ -69,7 +69,7 @@ TEST(SingleInstance, TheLockGoesOnlyWhereNoOtherUserCanReachIt) {
        [](const fs::path& run) {
          fs::create_directory(run);
          fs::permissions(run, fs::perms::owner_all);
-         ASSERT_EQ(::chown(run.c_str(), 65534, 65534), 0);
+         ASSERT_TRUE(test::give_to_another_user(run));
        },
        "fallback", "altro utente", true},
       {"a link planted at the fallback too",
@@ -77,13 +77,13 @@ TEST(SingleInstance, TheLockGoesOnlyWhereNoOtherUserCanReachIt) {
          fs::create_directory(run);
          fs::permissions(run, fs::perms::all);
          fs::create_directories(dir.path() / "state");
-         fs::create_symlink(elsewhere, dir.path() / "state" / "mbcedoxls");
+         ASSERT_TRUE(test::make_link(elsewhere, dir.path() / "state" / "mbcedoxls"));
        },
        "none", "collegamento"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.root_only && ::geteuid() != 0) continue;  // a second user needs root
+    if (c.root_only && !test::give_to_another_user(dir.path())) continue;  // needs root
     const fs::path run = dir.path() / "run";
     const fs::path fallback = dir.path() / "state" / "mbcedoxls";
     std::ofstream(victim, std::ios::trunc) << "precious";
@@ -107,13 +107,13 @@ TEST(SingleInstance, TheLockGoesOnlyWhereNoOtherUserCanReachIt) {
         EXPECT_NE(lock.problem().find(c.why), std::string::npos) << lock.problem();
       }
       if (held) {
-        EXPECT_TRUE(S_ISREG(mode_of(lock.lock_path())));
-        EXPECT_EQ(read_file(lock.lock_path()), std::to_string(::getpid()) + "\n");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock.lock_path())));
+        EXPECT_EQ(read_file(lock.lock_path()), std::to_string(platform::process_id()) + "\n");
         // One copy at a time, whichever folder it found.
         SingleInstance second(run, fallback);
         EXPECT_FALSE(second.acquire());
         EXPECT_EQ(second.problem(), "");
-        EXPECT_EQ(second.holder(), ::getpid());
+        EXPECT_EQ(second.holder(), platform::process_id());
       }
     }
     EXPECT_EQ(read_file(victim), "precious");

@@ -40,7 +40,7 @@ class DemoExportTest : public ::testing::TestWithParam<DbKind> {
 
   void SetUp() override {
     root = make_temp_dir("mbc-export");
-    std::filesystem::copy(template_for(GetParam()), root, std::filesystem::copy_options::recursive);
+    test::copy_tree(template_for(GetParam()), root);
     inst = std::make_unique<Installation>(root);
     declare_standard_files(*inst);
     RepositoryFiles::standard().write(*inst);

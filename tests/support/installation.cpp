@@ -111,11 +111,25 @@ void Installation::put_task_file(std::string_view first_line) {
   write_all(drive_c() / "MBSTASK" / "MBSTASK.INI", std::string(first_line) + "\r\n");
 }
 
+namespace {
+
+// A value as the settings file holds it: a backslash (a Windows folder's) doubled.
+std::string settings_value(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 void Installation::put_stored_settings(std::string_view archives_dir,
                                        std::string_view programs_dir) {
   write_all(config_home() / "MONTEBRUNO" / "VERDEMAR.conf",
-            "[General]\nPERCORSOARCHIVI=" + std::string(archives_dir) +
-                "\nPERCORSOPROGRAMMI=" + std::string(programs_dir) + "\n");
+            "[General]\nPERCORSOARCHIVI=" + settings_value(archives_dir) +
+                "\nPERCORSOPROGRAMMI=" + settings_value(programs_dir) + "\n");
 }
 
 std::map<std::string, std::string> Installation::environment() const {

@@ -47,6 +47,11 @@ ProcessResult run_cli_signalled(const std::vector<std::string>& args,
 // The whole content of a file (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
 
+// Everything in folder `from` copied into folder `to` (made when missing), as
+// fs::copy(from, to, recursive) should; the C++ library of the Windows build refuses
+// a `to` that already exists.
+void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A fresh empty folder under the system's temporary folder.
 std::string make_temp_dir(const std::string& prefix);
 
