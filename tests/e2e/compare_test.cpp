@@ -219,6 +219,86 @@ TEST_P(CompareTest, CompanyTotalsAreComparedAsTheSummaryGathersThem) {
   // 7 left in October: the company's net pay falls by a fifth.
   EXPECT_EQ(find(second, "NETTO", "Importo"),
             Row("", "NETTO", "Importo", "7711,35", "6220,08", "OLTRE SOGLIA"));
+  // The whole of both files: each item and named total that moved, and only those (the
+  // quantities too), in the order of the payslip's lines.
+  const auto text_of = [](const std::vector<Row>& rows) {
+    std::vector<std::string> out;
+    for (const Row& r : rows)
+      out.push_back(std::get<1>(r) + "|" + std::get<2>(r) + "|" + std::get<3>(r) + "|" +
+                    std::get<4>(r) + "|" + std::get<5>(r));
+    return out;
+  };
+  EXPECT_EQ(text_of(first), (std::vector<std::string>{
+                                "001 PAGA BASE|Competenze|7728,00|8148,00|VARIATA",
+                                "004 SUPERMINIMO|Competenze|255,00|135,00|VARIATA",
+                                "010 STRAORDINARIO 25%|Competenze|212,50|206,25|VARIATA",
+                                "010 STRAORDINARIO 25%|Quantit\xE0|17,00|16,50|VARIATA",
+                                "011 STRAORDINARIO 50%|Competenze|84,00|42,00|VARIATA",
+                                "011 STRAORDINARIO 50%|Quantit\xE0|6,00|3,00|VARIATA",
+                                "020 FERIE GODUTE|Quantit\xE0|24,00|20,00|VARIATA",
+                                "030 MALATTIA C/INPS|Importo|364,80|182,40|VARIATA",
+                                "030 MALATTIA C/INPS|Quantit\xE0|8,00|4,00|VARIATA",
+                                "050 PREMIO RISULTATO|Competenze|1000,00|500,00|VARIATA",
+                                "080 VARIABILI MM PREC.|Competenze|70,40|35,20|VARIATA",
+                                "100 CONTRIBUTI INPS|Trattenute|772,70|772,88|VARIATA",
+                                "100 CONTRIBUTI INPS|Quantit\xE0|8408,00|8410,00|VARIATA",
+                                "101 FONDO EST|Trattenute|40,00|36,00|VARIATA",
+                                "110 IRPEF|Trattenute|1208,00|1210,00|VARIATA",
+                                "130 TRATT. SINDACALE|Trattenute|26,50|14,00|VARIATA",
+                                "160 ANTICIPO|Trattenute|400,00|200,00|VARIATA",
+                                "*** RETR.TEORICA EMENS|Importo|9578,39|9878,39|VARIATA",
+                                "*** TFR.NETTO MESE|Importo|557,95|559,42|VARIATA",
+                                "*** ADD.COMUNALE|Importo|730,00|732,00|VARIATA",
+                                "*** PREMIO RIS.NON SOGG.|Importo|1000,00|500,00|VARIATA",
+                                "*** TR.SINDACALE|Trattenute|12,50||VOCE ASSENTE",
+                                "*** PROGR.LORDO DETASS.|Importo|3000,00||VOCE ASSENTE",
+                                "*** IMPOSTA MESE DETASS|Trattenute|30,00||VOCE ASSENTE",
+                                "NETTO|Importo|6010,81|6212,81|VARIATA",
+                                "IMPONIBILE CONTRIBUTI|Base|8410,00|8412,00|VARIATA",
+                                "IMPONIBILE TFR|Base|8100,00|8120,00|VARIATA",
+                                "ACCANTONAMENTO TFR|Importo|8502,00|8522,00|VARIATA",
+                            }));
+  EXPECT_EQ(text_of(second), (std::vector<std::string>{
+                                 "001 PAGA BASE|Competenze|9996,00|8400,00|VARIATA",
+                                 "001 PAGA BASE|Quantit\xE0|840,00|672,00|VARIATA",
+                                 "002 CONTINGENZA|Competenze|2604,00|2083,20|VARIATA",
+                                 "002 CONTINGENZA|Quantit\xE0|840,00|672,00|VARIATA",
+                                 "003 E.D.R.|Competenze|53,65|43,32|VARIATA",
+                                 "004 SUPERMINIMO|Competenze|510,00|375,00|VARIATA",
+                                 "010 STRAORDINARIO 25%|Competenze|237,50|181,25|VARIATA",
+                                 "010 STRAORDINARIO 25%|Quantit\xE0|19,00|14,50|VARIATA",
+                                 "011 STRAORDINARIO 50%|Competenze|28,00|14,00|VARIATA",
+                                 "011 STRAORDINARIO 50%|Quantit\xE0|2,00|1,00|VARIATA",
+                                 "020 FERIE GODUTE|Quantit\xE0|16,00|12,00|VARIATA",
+                                 "030 MALATTIA C/INPS|Importo|228,00|182,40|VARIATA",
+                                 "030 MALATTIA C/INPS|Quantit\xE0|5,00|4,00|VARIATA",
+                                 "050 PREMIO RISULTATO|Competenze|2000,00|1500,00|VARIATA",
+                                 "060 BUONI PASTO|Importo|455,00|315,00|VARIATA",
+                                 "060 BUONI PASTO|Quantit\xE0|65,00|45,00|VARIATA",
+                                 "070 ASSEGNO NUCLEO FAM|Competenze|295,00|157,50|VARIATA",
+                                 "080 VARIABILI MM PREC.|Competenze|140,80|105,60|VARIATA",
+                                 "100 CONTRIBUTI INPS|Trattenute|968,63|775,00|VARIATA",
+                                 "100 CONTRIBUTI INPS|Quantit\xE0|10540,00|8433,00|VARIATA",
+                                 "101 FONDO EST|Trattenute|72,00|52,00|VARIATA",
+                                 "110 IRPEF|Trattenute|1540,00|1233,00|VARIATA",
+                                 "111 ADDIZ. REGIONALE|Trattenute|127,00|101,60|VARIATA",
+                                 "112 ADDIZ. COMUNALE|Trattenute|60,50|48,40|VARIATA",
+                                 "120 TFR MESE|Importo|726,00|580,80|VARIATA",
+                                 "120 TFR MESE|Quantit\xE0|5,00|4,00|VARIATA",
+                                 "130 TRATT. SINDACALE|Trattenute|64,00|51,50|VARIATA",
+                                 "160 ANTICIPO|Trattenute|800,00|600,00|VARIATA",
+                                 "*** ADD.COMUNALE|Importo|753,00|564,00|VARIATA",
+                                 "*** ADD.REGIONALE|Importo|1250,00|1000,00|VARIATA",
+                                 "*** RETR.TEORICA EMENS|Importo|13163,65|10901,52|VARIATA",
+                                 "*** PREMIO RIS.NON SOGG.|Importo|2000,00|1500,00|VARIATA",
+                                 "*** TFR.NETTO MESE|Importo|717,67|574,87|VARIATA",
+                                 "*** AD.COM.CESS.AP|Trattenute||90,00|NUOVA VOCE",
+                                 "*** AD.COM.CESS.AC|Trattenute|187,00|189,00|VARIATA",
+                                 "NETTO|Importo|7711,35|6220,08|OLTRE SOGLIA",
+                                 "IMPONIBILE CONTRIBUTI|Base|10540,00|8433,00|VARIATA",
+                                 "IMPONIBILE TFR|Base|10400,00|8330,00|VARIATA",
+                                 "ACCANTONAMENTO TFR|Importo|10902,50|8732,00|VARIATA",
+                             }));
   for (const auto* rows : {&first, &second})
     for (const Row& r : *rows) {
       EXPECT_EQ(std::get<0>(r), "") << "a company total has no employee code";
