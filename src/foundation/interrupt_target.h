@@ -20,7 +20,8 @@ class InterruptTarget {
     flag_.store(nullptr);
     note_size_.store(0);
     const std::size_t n = std::min(note.size(), sizeof note_);
-    std::memcpy(note_, note.data(), n);
+    // An empty note may have no data at all.
+    if (n != 0) std::memcpy(note_, note.data(), n);
     note_size_.store(n);
     flag_.store(flag);
   }
